@@ -3,6 +3,7 @@
 #include "extract_resource.h"
 #include "launcher_messages.h"
 #include "q7_fs_path.h"
+#include "q7_temp_directory.h"
 #include "quenfold_setup_app.h"
 
 namespace {
@@ -35,17 +36,17 @@ void CQ7QuenfoldSetupBootENApp::DeployPackage(UINT resourceId, CStringA productC
     bool installed = IsInstalled(productCode);
 
     CStringA directory;
-    DWORD length = GetTempPathA(1023, directory.GetBuffer(1024));
-    directory.ReleaseBuffer();
+    Q7TempDirectory found = Q7QueryTempDirectory(directory);
     // Without a temporary directory the package would land in the current
     // directory of an elevated process, often the system folder.
-    if (length == 0 || length > 1022) {
+    if (found == Q7TempDirectory::NotFound) {
         AfxMessageBox(kTempFolderNotFound, MB_OK | MB_ICONEXCLAMATION, 0);
         return;
     }
 
     CStringA packagePath = Q7FsPathT<Traits::Q7FsPathStrTraitA>(directory).Join(kPackageFileName);
-    if (!ExtractResourceToFile(packagePath, resourceId, "MSI")) {
+    // A best-fit name may be another user's folder: nothing is written there.
+    if (found == Q7TempDirectory::NotAnsi || !ExtractResourceToFile(packagePath, resourceId, "MSI")) {
         ReportFailure(kPackageNotWritten, packagePath);
         return;
     }

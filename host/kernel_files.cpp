@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "stand_in_state.h"
 
 namespace standin {
@@ -16,6 +18,11 @@ void FailWrites(bool fail)
 void LimitWrites(size_t bytes)
 {
     TheMachine().writeLimit = bytes;
+}
+
+void SetShortPathName(const std::string& utf8Path, const std::string& utf8ShortPath)
+{
+    TheMachine().shortNames[Utf16(utf8Path)] = Utf16(utf8ShortPath);
 }
 
 int OpenFileCount()
@@ -52,6 +59,20 @@ int Descriptor(HANDLE handle)
 }
 
 } // namespace
+
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength)
+{
+    std::u16string path(longPath);
+    Record("GetShortPathNameW(\"" + Utf8(path) + "\")");
+    auto found = TheMachine().shortNames.find(path);
+    std::u16string answer = found != TheMachine().shortNames.end() ? found->second : path;
+    if (answer.empty())
+        return 0;
+    if (answer.size() + 1 > bufferLength)
+        return static_cast<DWORD>(answer.size() + 1);
+    std::copy(answer.c_str(), answer.c_str() + answer.size() + 1, shortPath);
+    return static_cast<DWORD>(answer.size());
+}
 
 BOOL DeleteFileA(LPCSTR fileName)
 {

@@ -1,6 +1,8 @@
 // Process-wide answers: error mode, module name, temporary directory.
 #include <string.h>
 
+#include <algorithm>
+
 #include "stand_in_state.h"
 
 namespace standin {
@@ -13,6 +15,12 @@ void SetModuleFileName(const std::string& path)
 void SetTempPath(const std::string& directory)
 {
     TheMachine().tempPath = directory;
+}
+
+void SetWideTempPath(const std::string& utf8Directory)
+{
+    TheMachine().wideTempPathSet = true;
+    TheMachine().wideTempPath = Utf16(utf8Directory);
 }
 
 } // namespace standin
@@ -48,5 +56,16 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer)
     if (path.size() + 1 > bufferLength)
         return static_cast<DWORD>(path.size() + 1);
     memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
+{
+    Record("GetTempPathW(" + std::to_string(bufferLength) + ")");
+    const Machine& machine = TheMachine();
+    std::u16string path = machine.wideTempPathSet ? machine.wideTempPath : Latin1(machine.tempPath);
+    if (path.size() + 1 > bufferLength)
+        return static_cast<DWORD>(path.size() + 1);
+    std::copy(path.c_str(), path.c_str() + path.size() + 1, buffer);
     return static_cast<DWORD>(path.size());
 }

@@ -28,6 +28,9 @@ struct Machine
     UINT errorMode = 0;
     std::string moduleFileName = "C:\\Setup\\Q7QuenfoldSetupBootEN.exe";
     std::string tempPath = "/tmp/";
+    bool wideTempPathSet = false;
+    std::u16string wideTempPath;
+    std::map<std::u16string, std::u16string> shortNames;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
     std::map<intptr_t, int> openFiles; // handle number -> POSIX descriptor
@@ -58,5 +61,10 @@ std::string ResourceName(const char* name);
 std::string BufferState(const char* buffer, size_t bytes);
 
 void ResetHeap();
+
+// Text in the stand-in's two encodings.
+std::u16string Utf16(const std::string& utf8);
+std::string Utf8(const std::u16string& utf16);
+std::u16string Latin1(const std::string& narrow);
 
 } // namespace standin

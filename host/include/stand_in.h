@@ -22,7 +22,15 @@ void ClearLog();
 
 // kernel32
 void SetModuleFileName(const std::string& path);
+// What GetTempPathA answers; GetTempPathW answers the same folder unless
+// SetWideTempPath names another (in UTF-8), as for a folder named outside
+// the ANSI code page.
 void SetTempPath(const std::string& directory);
+void SetWideTempPath(const std::string& utf8Directory);
+// GetShortPathNameW's answer for a path (UTF-8); an empty short name makes
+// the query fail. A path without an entry answers itself, as on a volume
+// without short names.
+void SetShortPathName(const std::string& utf8Path, const std::string& utf8ShortPath);
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);

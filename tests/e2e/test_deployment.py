@@ -16,12 +16,19 @@ REINSTALL = "/i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus"
 class Deployment(LauncherScenario):
     """Fresh installation, then reinstallation, of one edition."""
 
-    def install_then_reinstall(self, product, package, temp="C:\\users\\root\\Temp"):
-        path = temp + "\\" + PACKAGE_NAME
+    def install_then_reinstall(self, product, package, temp="C:\\users\\root\\Temp", short_name=False):
+        """With short_name, the folder's name is outside the ANSI code page
+        and the launcher must use its 8.3 short name throughout."""
+        long_path = temp + "\\" + PACKAGE_NAME
         self.assertNotIn(product, self.prefix.products())
 
         fresh = self.launch(expect_box=False)
         self.assertEqual(0, fresh.exit_code)
+        path = fresh.shell_executions()[0][2] if short_name else long_path
+        if short_name:
+            self.assertNotEqual(long_path, path)
+            path.encode("ascii")
+            self.assertEqual(long_path, self.prefix.long_path(path))
         self.assertEqual([("00000000", "open", path, "", "", 5)], fresh.shell_executions())
         self.assertPackageWritten(package)
         self.assertIn(product, self.prefix.products(), "the shell's open did not install the product")
@@ -45,6 +52,12 @@ class Outlook32Deployment(Deployment):
         self.prefix.set_temp(temp)
         self.prefix.unix_path(temp).mkdir(parents=True)
         self.install_then_reinstall(PRODUCT_X86, settings.PACKAGE_X86, temp=temp)
+
+    def test_temporary_directory_named_outside_the_ansi_code_page(self):
+        temp = "C:\\users\\\u0141ukasz Nowak\\AppData\\Local\\Temp"
+        self.prefix.set_temp(temp)
+        self.prefix.unix_path(temp).mkdir(parents=True)
+        self.install_then_reinstall(PRODUCT_X86, settings.PACKAGE_X86, temp=temp, short_name=True)
 
 
 class Outlook64Deployment(Deployment):

@@ -56,13 +56,14 @@ class WinePrefix:
             raise WineError(f"wine {args} exited {done.returncode}: {done.stdout!r} {done.stderr[-2000:]!r}")
         return done
 
-    def start(self, args, env=None, output=subprocess.PIPE):
-        """Starts a program; its output goes to a pipe, or to the given file
-        for a program whose trace could fill a pipe."""
+    def start(self, args, env=None, output=subprocess.PIPE, cwd=None):
+        """Starts a program, in the given C: folder if any; its output goes
+        to a pipe, or to the given file for a program whose trace could fill
+        a pipe."""
         ensure_display()
         return subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), stdout=output,
                                 stderr=subprocess.STDOUT if output is not subprocess.PIPE else subprocess.PIPE,
-                                text=True, errors="replace")
+                                text=True, errors="replace", cwd=self.unix_path(cwd) if cwd else None)
 
     def wait_idle(self, timeout=settings.COMMAND_SECONDS):
         """Waits until every program of the prefix, installers included, has ended."""
@@ -86,6 +87,10 @@ class WinePrefix:
     def probe(self, *args):
         return self.run([settings.WINPROBE] + list(args)).stdout
 
+    def long_path(self, path):
+        """The long form of a Windows path, such as an 8.3 short path."""
+        return self.probe("longpath", path).strip()
+
     def products(self):
         return self.probe("products").split()
 
@@ -105,7 +110,10 @@ class WinePrefix:
 
     def _environment_value(self, name):
         match = re.search(r'^\[Environment\].*?^"%s"="([^"]*)"' % name, self._user_reg(), re.M | re.S)
-        return match.group(1).replace("\\\\", "\\")
+        # Wine writes a character outside ASCII as \x and its hexadecimal code.
+        return re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
+                      lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and len(m.group(1)) > 1
+                      else m.group(1), match.group(1))
 
     def set_temp(self, path):
         """Points TEMP and TMP at a C: path (or any Windows path); the prefix must be idle."""

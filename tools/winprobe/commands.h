@@ -10,3 +10,4 @@ int LocateComponent(const std::vector<std::string>& args); // component CODE
 int RelatedProducts(const std::vector<std::string>& args); // related UPGRADECODE
 int ShowLocale(const std::vector<std::string>& args);      // locale
 int HoldFile(const std::vector<std::string>& args);        // hold PATH SECONDS
+int ShowLongPath(const std::vector<std::string>& args);    // longpath PATH

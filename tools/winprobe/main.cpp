@@ -14,7 +14,7 @@ int wmain(int argc, wchar_t** argv)
         args.push_back(narrow);
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold ...\n");
+        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold|longpath ...\n");
         return 2;
     }
     std::string command = args.front();
@@ -31,6 +31,8 @@ int wmain(int argc, wchar_t** argv)
         return ShowLocale(args);
     if (command == "hold")
         return HoldFile(args);
+    if (command == "longpath")
+        return ShowLongPath(args);
     std::fprintf(stderr, "winprobe: unknown command %s\n", command.c_str());
     return 2;
 }
