@@ -7,8 +7,8 @@ import subprocess
 import time
 import unittest
 
-from wine_harness import settings
-from wine_harness.launcher import install_launcher, run_launcher
+from wine_harness import planted, settings
+from wine_harness.launcher import DOWNLOADS, install_launcher, run_launcher
 from wine_harness.prefix import WineError
 from wine_harness.scenario import PACKAGE_NAME, LauncherScenario, launcher_message
 
@@ -46,8 +46,11 @@ class Survey(LauncherScenario):
         if launched:
             self.assertIsNone(run.box, "a launch must come without a message")
             self.assertEqual(1, len(launched))
-            unix = self.prefix.unix_path(launched[0])
+            unix = self.prefix.unix_path(self.prefix.long_path(launched[0]))
             self.assertEqual(self.package.read_bytes(), unix.read_bytes(), "a launched package must be whole")
+            if launched[0] != package_path:
+                self.assertEqual(self.prefix.unix_path(package_path), unix, "launched from another folder")
+                return "launched through the folder's short name, the package whole"
             return "launched, the package whole"
         self.assertIsNotNone(run.box, "a package that was not launched must be told")
         # The ANSI calls see a name outside the code page with question marks.
@@ -67,7 +70,7 @@ class Survey(LauncherScenario):
             return "whole package"
         return f"other content, {len(data)} bytes"
 
-    def row(self, situation, temp=DEFAULT_TEMP, expect_box=None, source=None, prepare=None):
+    def row(self, situation, temp=DEFAULT_TEMP, expect_box=None, source=None, prepare=None, debug="+exec"):
         path = temp + "\\" + PACKAGE_NAME
         if temp != DEFAULT_TEMP:
             self.prefix.set_temp(temp)
@@ -76,9 +79,9 @@ class Survey(LauncherScenario):
         if expect_box is None:
             expect_box = False
         exe = install_launcher(self.prefix, source=source)
-        run = run_launcher(self.prefix, exe, expect_box=expect_box, env={"WINEDEBUG": "+exec"})
+        self.run = run_launcher(self.prefix, exe, expect_box=expect_box, env={"WINEDEBUG": debug})
         self.prefix.wait_idle()
-        outcome = self.outcome(run, path)
+        outcome = self.outcome(self.run, path)
         ROWS.append((situation, outcome, self.file_state(path)))
         return outcome
 
@@ -114,11 +117,13 @@ class TemporaryDirectory(Survey):
                       self.row(f"temporary folder path of {len(temp)} bytes", temp=temp, expect_box=True))
         self.assertFalse(self.prefix.unix_path("C:\\Downloads\\" + PACKAGE_NAME).exists())
 
-    def test_path_outside_the_ansi_code_page(self):
-        temp = "C:\\users\\\u0395\u03bb\u03ad\u03bd\u03b7\\Temp"
-        self.prefix.unix_path(temp).mkdir(parents=True)
-        self.assertIn("message", self.row("temporary folder named in Greek, code page 1252", temp=temp,
-                                          expect_box=True))
+    def test_paths_outside_the_ansi_code_page(self):
+        for language, temp in (("Polish", "C:\\users\\\u0141ukasz Nowak\\Temp"),
+                               ("Greek", "C:\\users\\\u0395\u03bb\u03ad\u03bd\u03b7\\Temp")):
+            with self.subTest(language):
+                self.prefix.unix_path(temp).mkdir(parents=True)
+                self.assertIn("short name", self.row(f"temporary folder named in {language}, code page 1252",
+                                                     temp=temp))
 
 
 class EarlierPackageFile(Survey):
@@ -149,6 +154,20 @@ class EarlierPackageFile(Survey):
             holder.kill()
             holder.communicate()
             self.prefix.kill()
+
+
+class PlantedLibraries(Survey):
+    def test_fresh_installation_among_planted_libraries(self):
+        names = self.libraries_of_a_clean_run(expect_box=False) | set(planted.COMMONLY_PLANTED)
+        folder = self.prefix.unix_path(DOWNLOADS)
+
+        def plant(_):
+            folder.mkdir(parents=True, exist_ok=True)
+            planted.plant(folder, names)
+        self.assertIn("launched", self.row(f"{len(names)} libraries planted beside the launcher", prepare=plant,
+                                           debug="+exec,+loaddll"))
+        self.assertNothingPlantedTaken(self.run)
+        self.assertIn("{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}", self.prefix.products())
 
 
 class TwoLaunchersAtOnce(Survey):

@@ -2,7 +2,9 @@
 whole resource table against what the launcher must carry."""
 import os
 import pathlib
+import re
 import struct
+import subprocess
 import unittest
 
 import pefile
@@ -30,7 +32,18 @@ MANIFEST = (
     '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"></supportedOS>'
     '</application></compatibility></assembly>')
 TAG = "<Q7><CampaignID>1191</CampaignID><Referrer></Referrer><InputSite>Exe</InputSite></Q7>"
-KNOWN_SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "advapi32.dll", "msvcrt.dll"}
+LINK_MAP = EXE.with_suffix(".map")
+
+
+def disassembly():
+    return subprocess.run(["i686-w64-mingw32-objdump", "-d", str(EXE)], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def link_map_symbols():
+    """Symbol addresses from the link map (the image itself is stripped)."""
+    return {name: int(address, 16)
+            for address, name in re.findall(r"^\s+(0x[0-9a-f]+)\s+(\w+)\s*$", LINK_MAP.read_text(), re.M)}
 
 
 def resource_table(pe):
@@ -64,14 +77,49 @@ class Executable(unittest.TestCase):
         self.assertEqual(2, self.pe.OPTIONAL_HEADER.Subsystem, "Windows GUI")
         self.assertEqual(0, self.pe.FILE_HEADER.TimeDateStamp)
 
-    def test_imports_only_known_system_dlls(self):
+    def test_imports_only_kernel32_and_the_c_run_time(self):
+        # Every other library is loaded after the DLL search is restricted.
         imported = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertLessEqual(imported, KNOWN_SYSTEM_DLLS)
-        self.assertNotIn("msi.dll", imported)
+        self.assertEqual({"kernel32.dll", "msvcrt.dll"}, imported)
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
         names = {imp.name.decode() for entry in self.pe.DIRECTORY_ENTRY_IMPORT for imp in entry.imports if imp.name}
         self.assertTrue({"LoadLibraryExA", "GetProcAddress", "GetSystemDirectoryA"} <= names)
-        self.assertFalse(any(name.startswith("Msi") for name in names))
+        # Looked up at run time: Vista and 7 without the loader update lack them.
+        self.assertFalse({"SetDefaultDllDirectories", "AddDllDirectory"} & names)
+
+    def test_exploit_mitigations(self):
+        header = self.pe.OPTIONAL_HEADER
+        flags = {name for name, bit in (("ASLR", 0x40), ("DEP", 0x100), ("NO_SEH", 0x400),
+                                        ("terminal-server aware", 0x8000)) if header.DllCharacteristics & bit}
+        self.assertEqual({"ASLR", "DEP", "NO_SEH", "terminal-server aware"}, flags)
+        self.assertEqual((6, 0, 6, 0), (header.MajorSubsystemVersion, header.MinorSubsystemVersion,
+                                        header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion))
+        # ASLR needs the relocations to move the image.
+        self.assertFalse(self.pe.FILE_HEADER.Characteristics & 0x1, "relocations stripped")
+        self.assertGreater(header.DATA_DIRECTORY[5].Size, 0)
+        for section in self.pe.sections:
+            name, flags = section.Name.rstrip(b"\0").decode(), section.Characteristics
+            writable, executable, shared = flags & 0x80000000, flags & 0x20000000, flags & 0x10000000
+            self.assertFalse(writable and executable, f"{name} is writable and executable")
+            self.assertFalse(writable and shared, f"{name} is writable and shared")
+
+    def test_no_code_registers_an_seh_frame(self):
+        # NO_SEH is honest only if nothing writes the handler chain's head, fs:[0].
+        writes = [line for line in disassembly().splitlines() if re.search(r",\s*%fs:(0x0)?\(?\)?\s*$", line)]
+        self.assertEqual([], writes)
+
+    def test_stack_protection_seeded_at_the_entry_point(self):
+        symbols = link_map_symbols()
+        entry = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.OPTIONAL_HEADER.AddressOfEntryPoint
+        self.assertEqual(symbols["AfxProcessEntry"], entry, "the entry point is not the one that seeds the guard")
+        code = disassembly()
+        protected = len(re.findall(r"call\s+0x%x\b" % symbols["__stack_chk_fail"], code))
+        # Each function with a local buffer checks the guard on its way out:
+        # the probe's, the Polish check's, the walk's, the temporary folder's.
+        self.assertGreaterEqual(protected, 8)
+        self.assertIn("0x%x" % symbols["__stack_chk_guard"], code)
+        # Our guard, not the support library's, which seeds through the crypto libraries.
+        self.assertNotIn("libssp", LINK_MAP.read_text())
 
     def test_resource_set_is_exactly_the_listed_one(self):
         shape = {kind: {ident: [lang for lang, _ in entries] for ident, entries in ids.items()}

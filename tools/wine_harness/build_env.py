@@ -11,6 +11,7 @@ def use_build(build, cache_name):
     os.environ.update(
         QUENFOLD_LAUNCHER=str(build / "Q7QuenfoldSetupBootEN.exe"),
         QUENFOLD_WINPROBE=str(build / "tools" / "winprobe.exe"),
+        QUENFOLD_PLANTED_LIBRARY=str(build / "tools" / "planted.dll"),
         QUENFOLD_FIXTURES=str(build / "tests" / "e2e" / "fixtures"),
         QUENFOLD_EMBEDDED_X64=str(build / "res" / "packages" / "quenfold-dev-x64.msi"),
         QUENFOLD_EMBEDDED_X86=str(build / "res" / "packages" / "quenfold-dev-x86.msi"),

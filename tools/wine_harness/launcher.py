@@ -35,7 +35,11 @@ def _unescape(text):
     return re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
 
 
-def install_launcher(prefix, name="Q7QuenfoldSetupBootEN.exe", folder="C:\\Downloads", source=None):
+# Where a user's browser puts the launcher, beside whatever else was downloaded.
+DOWNLOADS = "C:\\Downloads"
+
+
+def install_launcher(prefix, name="Q7QuenfoldSetupBootEN.exe", folder=DOWNLOADS, source=None):
     """Copies the launcher into the prefix, as a user would download it."""
     target = prefix.unix_path(folder + "\\" + name)
     target.parent.mkdir(parents=True, exist_ok=True)
@@ -51,7 +55,8 @@ def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None):
     # The trace goes to a file: a full pipe would stop the launcher, and the
     # installer it starts would keep a pipe open after the launcher ended.
     trace_file = tempfile.TemporaryFile("w+", errors="replace")
-    launcher = prefix.start([exe] + list(args), env=env, output=trace_file)
+    # Started in its own folder, as the shell starts a downloaded program.
+    launcher = prefix.start([exe] + list(args), env=env, output=trace_file, cwd=exe.rsplit("\\", 1)[0])
     box = None
     try:
         if expect_box:

@@ -3,9 +3,10 @@ import os
 import re
 import unittest
 
+from . import planted
 from . import prefix as prefixes
 from . import settings
-from .launcher import install_launcher, run_launcher
+from .launcher import DOWNLOADS, install_launcher, run_launcher
 
 NOT_FOUND_TEXT = ("Microsoft Outlook not detected. This application requires Microsoft Outlook 2000, XP, 2003, 2007 "
                   "or 2010 for proper operation.\n\nInstall Microsoft Outlook and retry.")
@@ -67,6 +68,35 @@ class LauncherScenario(unittest.TestCase):
         if wait_installer:
             self.prefix.wait_idle()
         return run
+
+    def libraries_of_a_clean_run(self, expect_box):
+        """The libraries that a run loads in a copy of this scenario's prefix."""
+        self.prefix.wait_idle()
+        clean = prefixes.scenario(f"{self.id()}-clean-{os.getpid()}", self.prefix)
+        try:
+            run = run_launcher(clean, install_launcher(clean), expect_box=expect_box, env={"WINEDEBUG": "+loaddll"})
+            clean.wait_idle()
+            return planted.library_names(run.trace)
+        finally:
+            clean.remove()
+
+    def launch_among_planted_libraries(self, expect_box=True, names=None):
+        """Plants the marking library beside the launcher under the name of
+        every library a clean run of this path loads and of those commonly
+        planted, then launches it there (with the loaddll channel on)."""
+        if names is None:
+            names = self.libraries_of_a_clean_run(expect_box)
+        names = set(names) | set(planted.COMMONLY_PLANTED)
+        folder = self.prefix.unix_path(DOWNLOADS)
+        folder.mkdir(parents=True, exist_ok=True)
+        planted.plant(folder, names)
+        run = self.launch(expect_box=expect_box, env={"WINEDEBUG": "+exec,+loaddll"})
+        return run, names
+
+    def assertNothingPlantedTaken(self, run):
+        """No library came from the download folder, none left its mark."""
+        self.assertEqual([], planted.taken_from(run.trace, DOWNLOADS), "libraries loaded from the download folder")
+        self.assertEqual([], planted.marks(self.prefix.unix_path(DOWNLOADS)), "planted code that ran")
 
     def assertBox(self, run, text, caption="Q7QuenfoldSetupBootEN"):
         self.assertEqual(0, run.exit_code)

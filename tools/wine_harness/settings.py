@@ -17,6 +17,7 @@ PACKAGE_X64 = _path("QUENFOLD_EMBEDDED_X64")
 PACKAGE_X86 = _path("QUENFOLD_EMBEDDED_X86")
 CACHE = _path("QUENFOLD_WINE_CACHE")
 SOURCE = _path("QUENFOLD_SOURCE_DIR")
+PLANTED_LIBRARY = _path("QUENFOLD_PLANTED_LIBRARY")
 
 # Every Wine command gets a time limit: a hang fails the test, never the run.
 COMMAND_SECONDS = 120

@@ -1,0 +1,44 @@
+"""Libraries planted beside a program, as in a download folder: which of
+them the program's processes take, read from Wine's loaddll channel
+(WINEDEBUG=+loaddll), and which left the mark of their initialisation."""
+import re
+import shutil
+
+from . import settings
+
+# Libraries that are commonly planted beside installers.
+COMMONLY_PLANTED = ("version", "uxtheme", "dwmapi", "cryptbase", "cryptsp", "propsys", "profapi", "userenv", "winmm",
+                    "shcore", "shlwapi", "mspatcha", "sxs", "secur32", "setupapi", "msimg32", "wtsapi32", "dbghelp",
+                    "rsaenh", "msi", "oleacc", "textshaping", "comctl32", "riched20", "apphelp", "ntmarta")
+MARK = ".mark"
+_LOADED = re.compile(r'trace:loaddll:\w+ Loaded L"((?:[^"\\]|\\.)*)" at \w+: (\w+)')
+
+
+def loaded(trace):
+    """(Windows path, "native" or "builtin") for each module loaded, in order."""
+    return [(match.group(1).replace("\\\\", "\\"), match.group(2)) for match in _LOADED.finditer(trace)]
+
+
+def library_names(trace):
+    """The base names of the libraries loaded (executables left out)."""
+    names = {path.rsplit("\\", 1)[-1].lower() for path, _ in loaded(trace)}
+    return {name[:-4] for name in names if name.endswith(".dll")}
+
+
+def taken_from(trace, folder):
+    """The libraries really loaded from the folder: Wine says "native" for
+    a file it took and "builtin" where it kept its own."""
+    prefix = folder.rstrip("\\").lower() + "\\"
+    return sorted({path for path, kind in loaded(trace)
+                   if kind == "native" and path.lower().startswith(prefix) and path.lower().endswith(".dll")})
+
+
+def plant(unix_folder, names):
+    """Copies the marking library under each name into the folder."""
+    for name in names:
+        shutil.copyfile(settings.PLANTED_LIBRARY, unix_folder / f"{name}.dll")
+
+
+def marks(unix_folder):
+    """The planted libraries whose initialisation ran."""
+    return sorted(path.name[:-len(MARK)] for path in unix_folder.glob("*" + MARK))
