@@ -4,6 +4,7 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
 TOOLCHAIN = SOURCE / "cmake" / "mingw-i686.cmake"
@@ -21,6 +22,16 @@ def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN"):
                           text=True, timeout=600)
 
 
+def tracked_copy(target):
+    """The committed and working files of the source tree, nothing built."""
+    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, check=True,
+                           capture_output=True, text=True).stdout.split()
+    for name in files:
+        if (SOURCE / name).is_file():
+            (target / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, target / name)
+
+
 class ScratchTree:
     """A temporary folder, removed afterwards."""
 
@@ -30,3 +41,12 @@ class ScratchTree:
 
     def __exit__(self, *exc):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+class ConfigureTest(unittest.TestCase):
+    def assertRejected(self, done, *fragments):
+        """The configuration stopped, with every fragment in its message."""
+        self.assertNotEqual(0, done.returncode, done.stdout)
+        message = " ".join(done.stderr.split())
+        for fragment in fragments:
+            self.assertIn(fragment, message)

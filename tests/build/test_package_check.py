@@ -5,7 +5,7 @@ import pathlib
 import subprocess
 import unittest
 
-from configure import SOURCE, ScratchTree, cmake_configure
+from configure import SOURCE, ConfigureTest, ScratchTree, cmake_configure
 
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
@@ -24,16 +24,10 @@ def variant_of_x86_package(folder, name, *replacements):
     return folder / f"{name}.msi"
 
 
-class PackageCheck(unittest.TestCase):
+class PackageCheck(ConfigureTest):
     def configure(self, x64, x86):
         with ScratchTree() as tree:
             return cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=x64, QUENFOLD_PACKAGE_X86=x86)
-
-    def assertRejected(self, done, *fragments):
-        self.assertNotEqual(0, done.returncode, done.stdout)
-        message = " ".join(done.stderr.split())
-        for fragment in fragments:
-            self.assertIn(fragment, message)
 
     def test_the_right_packages_are_taken(self):
         done = self.configure(PACKAGE_X64, PACKAGE_X86)

@@ -3,24 +3,12 @@ files, give byte-identical executables: no time stamp, no build path."""
 import hashlib
 import os
 import pathlib
-import shutil
-import subprocess
 import unittest
 
-from configure import SOURCE, ScratchTree, cmake_build, cmake_configure
+from configure import ScratchTree, cmake_build, cmake_configure, tracked_copy
 
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
-
-
-def tracked_copy(target):
-    """The committed and working files of the source tree, nothing built."""
-    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, check=True,
-                           capture_output=True, text=True).stdout.split()
-    for name in files:
-        if (SOURCE / name).is_file():
-            (target / name).parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(SOURCE / name, target / name)
 
 
 class Reproducible(unittest.TestCase):

@@ -23,7 +23,7 @@ class SignedBuild(unittest.TestCase):
         done = cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=PACKAGE_X86,
                                **signing)
         self.assertEqual(0, done.returncode, done.stderr)
-        done = cmake_build(tree / "build")
+        done = cmake_build(tree / "build", target="release_report")  # the signed executable, then its report
         self.assertEqual(0, done.returncode, done.stdout[-3000:])
         return tree / "build" / "Q7QuenfoldSetupBootEN.exe"
 
@@ -47,6 +47,9 @@ class SignedBuild(unittest.TestCase):
             pkcs12 = self.build_signed(tree / "p12", QUENFOLD_SIGN_CERTIFICATE=tree / "cert.p12",
                                        QUENFOLD_SIGN_PASSWORD_FILE=tree / "password")
             self.assertVerified(pkcs12, tree / "cert.pem")
+            report = (tree / "p12" / "build" / "release-report.md").read_text()
+            self.assertIn("| signed | yes |", report)
+            self.assertIn("| signer | /CN=Brellix test signing, issued by /CN=Brellix test signing, serial ", report)
 
             scenarios = subprocess.run([sys.executable, "-m", "unittest"] + SCENARIOS,
                                        cwd=SOURCE / "tests" / "e2e", env={**os.environ, "QUENFOLD_LAUNCHER": str(pem)},

@@ -1,0 +1,75 @@
+"""A release in one command: the workflow's steps, its refusal without the
+maker's packages, and the release report the build writes."""
+import hashlib
+import json
+import os
+import pathlib
+import subprocess
+import unittest
+
+from configure import SOURCE, ConfigureTest, ScratchTree, tracked_copy
+
+EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
+PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
+PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
+INPUTS = ["QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
+          "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_TIMESTAMP_URL"]
+
+
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+class Workflow(ConfigureTest):
+    def test_configure_build_and_the_whole_windows_suite_from_the_environment(self):
+        presets = json.loads((SOURCE / "CMakePresets.json").read_text())
+        [workflow] = [w for w in presets["workflowPresets"] if w["name"] == "release"]
+        self.assertEqual([("configure", "release"), ("build", "release"), ("test", "release")],
+                         [(step["type"], step["name"]) for step in workflow["steps"]])
+        [configure] = [p for p in presets["configurePresets"] if p["name"] == "release"]
+        self.assertEqual("windows", configure["inherits"])
+        self.assertEqual({name: f"$env{{{name}}}" for name in INPUTS},
+                         {k: v for k, v in configure["cacheVariables"].items() if k != "QUENFOLD_RELEASE"})
+        [test] = [p for p in presets["testPresets"] if p["name"] == "release"]
+        self.assertEqual(("windows", "release"), (test["inherits"], test["configurePreset"]))
+        self.assertNotIn("filter", test, "the release runs every Windows test")
+
+    def test_stops_at_once_naming_the_package_to_set(self):
+        with ScratchTree() as tree:
+            tracked_copy(tree)
+            env = {k: v for k, v in os.environ.items() if not k.startswith("QUENFOLD_")}
+            done = subprocess.run(["cmake", "--preset", "release"], cwd=tree, env=env, capture_output=True,
+                                  text=True, timeout=300)
+            self.assertRejected(done, "set the environment variable QUENFOLD_PACKAGE_X64")
+            env["QUENFOLD_PACKAGE_X64"] = str(PACKAGE_X64)
+            done = subprocess.run(["cmake", "--preset", "release"], cwd=tree, env=env, capture_output=True,
+                                  text=True, timeout=300)
+            self.assertRejected(done, "set the environment variable QUENFOLD_PACKAGE_X86")
+
+
+class Report(unittest.TestCase):
+    REPORT = EXE.parent / "release-report.md"
+
+    def test_names_the_executable_and_both_packages(self):
+        text = self.REPORT.read_text()
+        for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |", "| signed | no |",
+                     '| file version | 1.2.4.7 ("1,2,4,7") |', '| product version | 1.2.4.7 ("1,2,4,7") |',
+                     f"| 64-bit (MSI 128) | {PACKAGE_X64.name} | {PACKAGE_X64.stat().st_size} bytes | "
+                     f"{digest(PACKAGE_X64)} | x64 | {{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}} | "
+                     "{0E580390-2B0A-4B68-AA56-167582227E30} | 1.2.4 | {6AEA350B-8AE3-4258-9D37-301D19FCBE77} |",
+                     f"| 32-bit (MSI 129) | {PACKAGE_X86.name} | {PACKAGE_X86.stat().st_size} bytes | "
+                     f"{digest(PACKAGE_X86)} | Intel | {{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}} | "
+                     "{E0680152-259C-48AA-8EA6-95192EB5DAD6} | 1.2.4 | {B47DC606-F451-41F5-B30B-95B83CE55E40} |"):
+            self.assertIn(line + "\n", text)
+        self.assertNotIn(str(SOURCE), text, "the report names no build path")
+
+    def test_the_same_for_the_same_inputs(self):
+        with ScratchTree() as tree:
+            again = tree / "report.md"
+            subprocess.run(["/usr/bin/python3", str(SOURCE / "cmake" / "release_report.py"), str(again), str(EXE),
+                            str(PACKAGE_X64), str(PACKAGE_X86), "msiinfo", "osslsigncode"], check=True)
+            self.assertEqual(self.REPORT.read_text(), again.read_text())
+
+
+if __name__ == "__main__":
+    unittest.main()
