@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Prints the launcher's figures beside baselines measured in the same run:
-size outside the resources, start-to-exit time under Wine, memory and
-writes while deploying."""
+"""Prints the launcher's figures beside its two peers, measured in the same
+run: the floor (the launcher's Windows calls and nothing else) and the
+launcher an NSIS user would write, each carrying the same two packages.
+Then memory and writes while deploying, on the host build."""
 import os
 import pathlib
 import statistics
@@ -14,7 +15,8 @@ import pefile
 SOURCE = pathlib.Path(__file__).resolve().parents[1]
 WINDOWS = SOURCE / "build" / "windows"
 HOST = SOURCE / "build" / "host"
-RUNS = 5
+ROUNDS = 7
+NSIS_PLUGIN = pathlib.Path("/usr/share/nsis/Plugins/x86-ansi/System.dll")
 
 sys.path.insert(0, str(SOURCE / "tools"))
 
@@ -22,10 +24,17 @@ from wine_harness.build_env import use_build  # noqa: E402
 
 use_build(WINDOWS, "bench-wine")
 
+from wine_harness import planted  # noqa: E402
 from wine_harness import prefix as prefixes  # noqa: E402
 from wine_harness import settings  # noqa: E402
-from wine_harness.launcher import install_launcher  # noqa: E402
-from wine_harness.scenario import machine_prefix  # noqa: E402
+from wine_harness.launcher import DOWNLOADS, install_launcher, run_launcher  # noqa: E402
+from wine_harness.scenario import PRODUCT_X86, machine_prefix  # noqa: E402
+
+PROGRAMS = {
+    "launcher": WINDOWS / "Q7QuenfoldSetupBootEN.exe",
+    "NSIS peer": WINDOWS / "bench" / "nsis_launcher.exe",
+    "floor": WINDOWS / "bench" / "floor.exe",
+}
 
 
 def outside_resources(exe):
@@ -34,41 +43,106 @@ def outside_resources(exe):
         s.SizeOfRawData for s in pe.sections if s.Name.rstrip(b"\0") != b".rsrc")
 
 
-def timed(prefix, exe):
-    """Seconds from start to exit of one program; its children not waited for."""
+def nsis_stub(exe):
+    """The NSIS executable before its appended data."""
+    return pefile.PE(str(exe), fast_load=True).get_overlay_data_start_offset()
+
+
+def fresh_prefix(name):
+    """A copy of the machine with a 32-bit Outlook, its server and desktop
+    started by an empty GUI program."""
+    prefix = prefixes.scenario(name, machine_prefix("outlook32"))
+    empty = install_launcher(prefix, name="empty.exe", folder="C:\\bench", source=WINDOWS / "bench" / "bench_empty_gui.exe")
+    prefix.start([empty], output=subprocess.DEVNULL).wait(timeout=settings.COMMAND_SECONDS)
+    return prefix
+
+
+def assert_fresh_installation(prefix, name):
+    prefix.wait_idle()
+    written = prefix.temp_dir / "QuenfoldSetup.msi"
+    if not written.exists() or written.read_bytes() != settings.PACKAGE_X86.read_bytes():
+        raise SystemExit(f"{name} did not write the 32-bit package")
+    if PRODUCT_X86 not in prefix.products():
+        raise SystemExit(f"{name} did not install the product")
+
+
+def timed(name, round_number):
+    """Seconds from start to exit of one program in a fresh prefix; its
+    installer not waited for."""
+    prefix = fresh_prefix(f"time-{round_number}-{name.replace(' ', '-')}")
+    exe = install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name])
     with open(os.devnull, "w") as sink:
         started = time.monotonic()
-        prefix.start([exe], output=sink).wait(timeout=settings.COMMAND_SECONDS)
-        return time.monotonic() - started
+        prefix.start([exe], output=sink, cwd=DOWNLOADS).wait(timeout=settings.COMMAND_SECONDS)
+        seconds = time.monotonic() - started
+    assert_fresh_installation(prefix, name)
+    prefix.remove()
+    return seconds
 
 
 def wine_times():
-    prefixes.create_base()
-    machine = machine_prefix("outlook32")
-    empty_times, launcher_times = [], []
-    for run in range(RUNS):
-        prefix = prefixes.scenario(f"bench{run}", machine)
-        exe = install_launcher(prefix)
-        empty = install_launcher(prefix, name="empty.exe", source=WINDOWS / "bench" / "bench_empty_gui.exe")
-        timed(prefix, empty)  # the prefix's server and desktop are up before timing
-        empty_times.append(timed(prefix, empty))
-        launcher_times.append(timed(prefix, exe))
-        prefix.wait_idle()
-        if not (prefix.temp_dir / "QuenfoldSetup.msi").exists():
-            raise SystemExit("the launcher did not take the fresh-installation path")
-        prefix.remove()
-    return statistics.median(empty_times), statistics.median(launcher_times)
+    """Interleaved runs, so that a drift of the machine's speed touches all three."""
+    times = {name: [] for name in PROGRAMS}
+    for round_number in range(ROUNDS):
+        for name in PROGRAMS:
+            times[name].append(timed(name, round_number))
+    return times
+
+
+def planted_figures(name):
+    """Names planted and libraries taken from the download folder on the
+    fresh-installation path."""
+    clean = fresh_prefix(f"clean-{name.replace(' ', '-')}")
+    run = run_launcher(clean, install_launcher(clean, name=PROGRAMS[name].name, source=PROGRAMS[name]),
+                       expect_box=False, env={"WINEDEBUG": "+loaddll"})
+    assert_fresh_installation(clean, name)
+    clean.remove()
+    names = planted.library_names(run.trace) | set(planted.COMMONLY_PLANTED)
+    prefix = fresh_prefix(f"planted-{name.replace(' ', '-')}")
+    folder = prefix.unix_path(DOWNLOADS)
+    folder.mkdir(parents=True, exist_ok=True)
+    planted.plant(folder, names)
+    run = run_launcher(prefix, install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name]),
+                       expect_box=False, env={"WINEDEBUG": "+loaddll"})
+    prefix.wait_idle()
+    taken = [path.rsplit("\\", 1)[-1] for path in planted.taken_from(run.trace, DOWNLOADS)]
+    marks = planted.marks(folder)
+    prefix.remove()
+    return len(names), taken, marks
+
+
+def row(figure, values, ratios):
+    print(f"| {figure} | " + " | ".join(values) + " | " + " | ".join(ratios) + " |")
 
 
 def main():
-    launcher = outside_resources(WINDOWS / "Q7QuenfoldSetupBootEN.exe")
-    empty = outside_resources(WINDOWS / "bench" / "bench_empty_gui.exe")
-    print("| figure | launcher | baseline | ratio |")
-    print("|---|---|---|---|")
-    print(f"| bytes outside the resource section | {launcher} | {empty} (empty GUI program) | {launcher / empty:.2f} |")
-    empty_time, launcher_time = wine_times()
-    print(f"| start to exit under Wine, fresh installation, median of {RUNS} | {launcher_time * 1000:.0f} ms | "
-          f"{empty_time * 1000:.0f} ms (empty GUI program) | {launcher_time / empty_time:.2f} |")
+    prefixes.create_base()
+    launcher, nsis, floor = PROGRAMS.values()
+    print("| figure | launcher | NSIS peer | floor | launcher / floor | NSIS peer / launcher |")
+    print("|---|---|---|---|---|---|")
+    times = wine_times()
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    per_pair = [statistics.median(a / b for a, b in zip(times[x], times[y]))
+                for x, y in (("launcher", "floor"), ("NSIS peer", "launcher"))]
+    row(f"start to exit under Wine, fresh installation, median of {ROUNDS} interleaved runs",
+        [f"{medians[name] * 1000:.0f} ms" for name in PROGRAMS], [f"{ratio:.2f} (per pair)" for ratio in per_pair])
+
+    code = {"launcher": outside_resources(launcher), "floor": outside_resources(floor)}
+    stub, plugin = nsis_stub(nsis), NSIS_PLUGIN.stat().st_size
+    code["NSIS peer"] = stub + plugin
+    row("bytes of code (outside the resources; NSIS: stub before its data + the System plug-in it carries)",
+        [f"{code['launcher']}", f"{stub} + {plugin} = {code['NSIS peer']}", f"{code['floor']}"],
+        [f"{code['launcher'] / code['floor']:.2f}", f"{code['NSIS peer'] / code['launcher']:.2f}"])
+    sizes = {name: exe.stat().st_size for name, exe in PROGRAMS.items()}
+    row("bytes of the executable with the two packages", [f"{sizes[name]}" for name in PROGRAMS],
+        [f"{sizes['launcher'] / sizes['floor']:.2f}", f"{sizes['NSIS peer'] / sizes['launcher']:.2f}"])
+    cells = []
+    for name in PROGRAMS:
+        count, taken, marks = planted_figures(name)
+        cells.append(f"{len(taken)} of {count}" + (f" ({', '.join(taken)}; code ran: {', '.join(marks) or 'none'})"
+                                                    if taken else ""))
+    row("libraries taken from the download folder, fresh installation (planted: every name a clean run loads "
+        "and the commonly planted ones)", cells, ["", ""])
     print()
     print("Deploying on the host build (baseline: the package size):")
     sys.stdout.flush()

@@ -1,0 +1,86 @@
+/* The least any launcher can do here: the launcher's Windows calls with the
+   same arguments, and nothing else (no framework, no string class, no
+   checks beyond what the calls need). A measuring stick for the benchmark. */
+#include <windows.h>
+#include <msi.h>
+#include <shellapi.h>
+
+#include "floor.h"
+
+static const char CAPTION[] = "Q7QuenfoldSetupBootEN";
+static const char POLISH_TEXT[] = "There is already polish version of Brellix Quenfold installed on this system. "
+                                  "Please use polish version of a setup program to update the product.";
+static const char *const MARKERS_32[] = {
+    "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}", "{3CE26368-6322-4ABF-B11B-458F5C450D0F}",
+    "{0638C49D-BB8B-4CD1-B191-055E8F325736}", "{DE6A97CD-93BF-455C-A45F-7694344B686F}",
+    "{CFF13DD8-6EF2-49EB-B265-E3BFC6501C1D}"};
+
+static int Registered(const char *component)
+{
+    char path[1024] = {0};
+    DWORD length = 1023;
+    INSTALLSTATE state = MsiLocateComponentA(component, path, &length);
+    return state != INSTALLSTATE_UNKNOWN && state != INSTALLSTATE_ABSENT;
+}
+
+static void Show(UINT id)
+{
+    char text[512];
+    LoadStringA(GetModuleHandleA(NULL), id, text, sizeof text);
+    MessageBoxA(NULL, text, CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+static void Deploy(const char *polishUpgradeCode, const char *productCode, UINT package)
+{
+    char code[64] = {0};
+    char path[1024 + 32] = {0};
+    char parameters[1200];
+    int installed = 0;
+    DWORD index;
+    HRSRC found;
+    HGLOBAL loaded;
+    DWORD size, written;
+    HANDLE file;
+
+    if (MsiEnumRelatedProductsA(polishUpgradeCode, 0, 0, code) == ERROR_SUCCESS && code[0] != '\0') {
+        MessageBoxA(NULL, POLISH_TEXT, CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    for (index = 0; !installed && MsiEnumProductsA(index, code) == ERROR_SUCCESS; ++index)
+        installed = lstrcmpA(code, productCode) == 0;
+
+    GetTempPathA(1023, path);
+    lstrcatA(path, "QuenfoldSetup.msi");
+    DeleteFileA(path);
+    found = FindResourceA(NULL, MAKEINTRESOURCEA(package), "MSI");
+    loaded = LoadResource(NULL, found);
+    size = SizeofResource(NULL, found);
+    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    WriteFile(file, LockResource(loaded), size, &written, NULL);
+    CloseHandle(file);
+
+    if (installed) {
+        wsprintfA(parameters, "/i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus", path);
+        ShellExecuteA(NULL, "open", "msiexec.exe", parameters, "", SW_SHOW);
+    } else {
+        ShellExecuteA(NULL, "open", path, "", "", SW_SHOW);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    int i;
+    (void)instance, (void)previous, (void)commandLine, (void)show;
+    if (Registered("{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}")) {
+        Deploy("{2BBA2169-98B3-406E-95B9-EAF144491BA3}", "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}", FLOOR_PACKAGE_X64);
+        return 0;
+    }
+    for (i = 0; i < 5; ++i)
+        if (Registered(MARKERS_32[i])) {
+            Deploy("{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}", "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}",
+                   FLOOR_PACKAGE_X86);
+            return 0;
+        }
+    Show(Registered("{643B286C-4F1A-4E42-94A9-B076BF4288E9}") ? FLOOR_OUTLOOK_TRIAL : FLOOR_OUTLOOK_NOT_FOUND);
+    return 0;
+}
