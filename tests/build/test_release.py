@@ -4,8 +4,11 @@ import hashlib
 import json
 import os
 import pathlib
+import re
 import subprocess
 import unittest
+
+import pefile
 
 from configure import SOURCE, ConfigureTest, ScratchTree, tracked_copy
 
@@ -47,20 +50,31 @@ class Workflow(ConfigureTest):
             self.assertRejected(done, "set the environment variable QUENFOLD_PACKAGE_X86")
 
 
+def msiinfo(*args):
+    return subprocess.run(["msiinfo"] + [str(a) for a in args], capture_output=True, text=True, check=True).stdout
+
+
 class Report(unittest.TestCase):
+    """Holds for any build: the development one, or a release of the maker's packages, signed or not."""
     REPORT = EXE.parent / "release-report.md"
+
+    def package_line(self, slot, package, platform, product_code):
+        properties = dict(line.split("\t", 1) for line in msiinfo("export", package, "Property").splitlines()[3:])
+        package_code = re.search(r"^Revision number \(UUID\): (.*)$", msiinfo("suminfo", package), re.M).group(1)
+        return (f"| {slot} | {package.name} | {package.stat().st_size} bytes | {digest(package)} | {platform} | "
+                f"{product_code} | {properties['UpgradeCode']} | {properties['ProductVersion']} | {package_code} |")
 
     def test_names_the_executable_and_both_packages(self):
         text = self.REPORT.read_text()
-        for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |", "| signed | no |",
+        signed = pefile.PE(str(EXE), fast_load=True).OPTIONAL_HEADER.DATA_DIRECTORY[4].Size > 0
+        for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |",
+                     f"| signed | {'yes' if signed else 'no'} |",
                      '| file version | 1.2.4.7 ("1,2,4,7") |', '| product version | 1.2.4.7 ("1,2,4,7") |',
-                     f"| 64-bit (MSI 128) | {PACKAGE_X64.name} | {PACKAGE_X64.stat().st_size} bytes | "
-                     f"{digest(PACKAGE_X64)} | x64 | {{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}} | "
-                     "{0E580390-2B0A-4B68-AA56-167582227E30} | 1.2.4 | {6AEA350B-8AE3-4258-9D37-301D19FCBE77} |",
-                     f"| 32-bit (MSI 129) | {PACKAGE_X86.name} | {PACKAGE_X86.stat().st_size} bytes | "
-                     f"{digest(PACKAGE_X86)} | Intel | {{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}} | "
-                     "{E0680152-259C-48AA-8EA6-95192EB5DAD6} | 1.2.4 | {B47DC606-F451-41F5-B30B-95B83CE55E40} |"):
+                     self.package_line("64-bit (MSI 128)", PACKAGE_X64, "x64", "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}"),
+                     self.package_line("32-bit (MSI 129)", PACKAGE_X86, "Intel",
+                                       "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}")):
             self.assertIn(line + "\n", text)
+        self.assertEqual(signed, "| signer | " in text)
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
 
     def test_the_same_for_the_same_inputs(self):
