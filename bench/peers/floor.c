@@ -10,12 +10,12 @@
 static const char CAPTION[] = "Q7QuenfoldSetupBootEN";
 static const char POLISH_TEXT[] = "There is already polish version of Brellix Quenfold installed on this system. "
                                   "Please use polish version of a setup program to update the product.";
-static const char *const MARKERS_32[] = {
+static const char* const MARKERS_32[] = {
     "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}", "{3CE26368-6322-4ABF-B11B-458F5C450D0F}",
     "{0638C49D-BB8B-4CD1-B191-055E8F325736}", "{DE6A97CD-93BF-455C-A45F-7694344B686F}",
     "{CFF13DD8-6EF2-49EB-B265-E3BFC6501C1D}"};
 
-static int Registered(const char *component)
+static int Registered(const char* component)
 {
     char path[1024] = {0};
     DWORD length = 1023;
@@ -30,7 +30,7 @@ static void Show(UINT id)
     MessageBoxA(NULL, text, CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
-static void Deploy(const char *polishUpgradeCode, const char *productCode, UINT package)
+static void Deploy(const char* polishUpgradeCode, const char* productCode, UINT package)
 {
     char code[64] = {0};
     char path[1024 + 32] = {0};
