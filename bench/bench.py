@@ -3,19 +3,17 @@
 run: the floor (the launcher's Windows calls and nothing else) and the
 launcher an NSIS user would write, each carrying the same two packages.
 Then memory and writes while deploying, on the host build."""
-import os
 import pathlib
 import statistics
 import subprocess
 import sys
-import time
 
 import pefile
 
 SOURCE = pathlib.Path(__file__).resolve().parents[1]
 WINDOWS = SOURCE / "build" / "windows"
 HOST = SOURCE / "build" / "host"
-ROUNDS = 7
+ROUNDS = 11
 NSIS_PLUGIN = pathlib.Path("/usr/share/nsis/Plugins/x86-ansi/System.dll")
 
 sys.path.insert(0, str(SOURCE / "tools"))
@@ -67,14 +65,14 @@ def assert_fresh_installation(prefix, name):
 
 
 def timed(name, round_number):
-    """Seconds from start to exit of one program in a fresh prefix; its
-    installer not waited for."""
+    """Seconds from start to exit of one program in a fresh prefix, timed
+    inside Windows; its installer not waited for."""
     prefix = fresh_prefix(f"time-{round_number}-{name.replace(' ', '-')}")
     exe = install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name])
-    with open(os.devnull, "w") as sink:
-        started = time.monotonic()
-        prefix.start([exe], output=sink, cwd=DOWNLOADS).wait(timeout=settings.COMMAND_SECONDS)
-        seconds = time.monotonic() - started
+    milliseconds, exit_code = prefix.probe("time", exe).split()
+    if exit_code != "0":
+        raise SystemExit(f"{name} exited with {exit_code}")
+    seconds = float(milliseconds) / 1000
     assert_fresh_installation(prefix, name)
     prefix.remove()
     return seconds
@@ -111,6 +109,12 @@ def planted_figures(name):
     return len(names), taken, marks
 
 
+def spread(values, scale, form):
+    """The median, and in brackets the middle half of the values: the run-to-run noise."""
+    low, middle, high = (form.format(value * scale) for value in statistics.quantiles(values, n=4))
+    return f"{middle} ({low} to {high})"
+
+
 def row(figure, values, ratios):
     print(f"| {figure} | " + " | ".join(values) + " | " + " | ".join(ratios) + " |")
 
@@ -121,11 +125,11 @@ def main():
     print("| figure | launcher | NSIS peer | floor | launcher / floor | NSIS peer / launcher |")
     print("|---|---|---|---|---|---|")
     times = wine_times()
-    medians = {name: statistics.median(values) for name, values in times.items()}
-    per_pair = [statistics.median(a / b for a, b in zip(times[x], times[y]))
-                for x, y in (("launcher", "floor"), ("NSIS peer", "launcher"))]
-    row(f"start to exit under Wine, fresh installation, median of {ROUNDS} interleaved runs",
-        [f"{medians[name] * 1000:.0f} ms" for name in PROGRAMS], [f"{ratio:.2f} (per pair)" for ratio in per_pair])
+    per_pair = [[a / b for a, b in zip(times[x], times[y])] for x, y in (("launcher", "floor"), ("NSIS peer", "launcher"))]
+    row(f"start to exit under Wine, fresh installation: median of {ROUNDS} interleaved runs (middle half); "
+        "ratios: median of the per-round ratios",
+        [spread(times[name], 1000, "{:.0f}") + " ms" for name in PROGRAMS],
+        [spread(ratios, 1, "{:.2f}") for ratios in per_pair])
 
     code = {"launcher": outside_resources(launcher), "floor": outside_resources(floor)}
     stub, plugin = nsis_stub(nsis), NSIS_PLUGIN.stat().st_size

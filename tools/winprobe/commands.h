@@ -11,3 +11,4 @@ int RelatedProducts(const std::vector<std::string>& args); // related UPGRADECOD
 int ShowLocale(const std::vector<std::string>& args);      // locale
 int HoldFile(const std::vector<std::string>& args);        // hold PATH SECONDS
 int ShowLongPath(const std::vector<std::string>& args);    // longpath PATH
+int TimeProgram(const std::vector<std::string>& args);     // time PROGRAM

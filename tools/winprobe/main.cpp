@@ -14,7 +14,7 @@ int wmain(int argc, wchar_t** argv)
         args.push_back(narrow);
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold|longpath ...\n");
+        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold|longpath|time ...\n");
         return 2;
     }
     std::string command = args.front();
@@ -33,6 +33,8 @@ int wmain(int argc, wchar_t** argv)
         return HoldFile(args);
     if (command == "longpath")
         return ShowLongPath(args);
+    if (command == "time")
+        return TimeProgram(args);
     std::fprintf(stderr, "winprobe: unknown command %s\n", command.c_str());
     return 2;
 }
