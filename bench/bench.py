@@ -91,20 +91,17 @@ def planted_figures(name):
     """Names planted and libraries taken from the download folder on the
     fresh-installation path."""
     clean = fresh_prefix(f"clean-{name.replace(' ', '-')}")
-    run = run_launcher(clean, install_launcher(clean, name=PROGRAMS[name].name, source=PROGRAMS[name]),
-                       expect_box=False, env={"WINEDEBUG": "+loaddll"})
+    names = planted.libraries_of_a_run(clean, install_launcher(clean, name=PROGRAMS[name].name,
+                                                               source=PROGRAMS[name]), expect_box=False)
     assert_fresh_installation(clean, name)
     clean.remove()
-    names = planted.library_names(run.trace) | set(planted.COMMONLY_PLANTED)
     prefix = fresh_prefix(f"planted-{name.replace(' ', '-')}")
-    folder = prefix.unix_path(DOWNLOADS)
-    folder.mkdir(parents=True, exist_ok=True)
-    planted.plant(folder, names)
+    names = planted.plant_in_downloads(prefix, names)
     run = run_launcher(prefix, install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name]),
                        expect_box=False, env={"WINEDEBUG": "+loaddll"})
     prefix.wait_idle()
     taken = [path.rsplit("\\", 1)[-1] for path in planted.taken_from(run.trace, DOWNLOADS)]
-    marks = planted.marks(folder)
+    marks = planted.marks(prefix.unix_path(DOWNLOADS))
     prefix.remove()
     return len(names), taken, marks
 

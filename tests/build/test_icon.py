@@ -2,7 +2,6 @@
 for byte as the executable's icon. Icons are made here with ImageMagick and
 icotool."""
 import os
-import pathlib
 import struct
 import subprocess
 import unittest

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from wine_harness import planted, settings
-from wine_harness.launcher import DOWNLOADS, install_launcher, run_launcher
+from wine_harness.launcher import install_launcher, run_launcher
 from wine_harness.prefix import WineError
 from wine_harness.scenario import PACKAGE_NAME, LauncherScenario, launcher_message
 
@@ -158,13 +158,10 @@ class EarlierPackageFile(Survey):
 
 class PlantedLibraries(Survey):
     def test_fresh_installation_among_planted_libraries(self):
-        names = self.libraries_of_a_clean_run(expect_box=False) | set(planted.COMMONLY_PLANTED)
-        folder = self.prefix.unix_path(DOWNLOADS)
-
-        def plant(_):
-            folder.mkdir(parents=True, exist_ok=True)
-            planted.plant(folder, names)
-        self.assertIn("launched", self.row(f"{len(names)} libraries planted beside the launcher", prepare=plant,
+        names = self.libraries_of_a_clean_run(expect_box=False)
+        count = len(names | set(planted.COMMONLY_PLANTED))
+        self.assertIn("launched", self.row(f"{count} libraries planted beside the launcher",
+                                           prepare=lambda _: planted.plant_in_downloads(self.prefix, names),
                                            debug="+exec,+loaddll"))
         self.assertNothingPlantedTaken(self.run)
         self.assertIn("{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}", self.prefix.products())

@@ -5,6 +5,7 @@ import re
 import shutil
 
 from . import settings
+from .launcher import DOWNLOADS, run_launcher
 
 # Libraries that are commonly planted beside installers.
 COMMONLY_PLANTED = ("version", "uxtheme", "dwmapi", "cryptbase", "cryptsp", "propsys", "profapi", "userenv", "winmm",
@@ -37,6 +38,23 @@ def plant(unix_folder, names):
     """Copies the marking library under each name into the folder."""
     for name in names:
         shutil.copyfile(settings.PLANTED_LIBRARY, unix_folder / f"{name}.dll")
+
+
+def libraries_of_a_run(prefix, exe, expect_box):
+    """The libraries that a run of the program in the prefix loads."""
+    run = run_launcher(prefix, exe, expect_box=expect_box, env={"WINEDEBUG": "+loaddll"})
+    prefix.wait_idle()
+    return library_names(run.trace)
+
+
+def plant_in_downloads(prefix, names):
+    """Plants the marking library in the prefix's download folder under the
+    given names and the commonly planted ones; returns all the names."""
+    names = set(names) | set(COMMONLY_PLANTED)
+    folder = prefix.unix_path(DOWNLOADS)
+    folder.mkdir(parents=True, exist_ok=True)
+    plant(folder, names)
+    return names
 
 
 def marks(unix_folder):

@@ -74,9 +74,7 @@ class LauncherScenario(unittest.TestCase):
         self.prefix.wait_idle()
         clean = prefixes.scenario(f"{self.id()}-clean-{os.getpid()}", self.prefix)
         try:
-            run = run_launcher(clean, install_launcher(clean), expect_box=expect_box, env={"WINEDEBUG": "+loaddll"})
-            clean.wait_idle()
-            return planted.library_names(run.trace)
+            return planted.libraries_of_a_run(clean, install_launcher(clean), expect_box)
         finally:
             clean.remove()
 
@@ -86,10 +84,7 @@ class LauncherScenario(unittest.TestCase):
         planted, then launches it there (with the loaddll channel on)."""
         if names is None:
             names = self.libraries_of_a_clean_run(expect_box)
-        names = set(names) | set(planted.COMMONLY_PLANTED)
-        folder = self.prefix.unix_path(DOWNLOADS)
-        folder.mkdir(parents=True, exist_ok=True)
-        planted.plant(folder, names)
+        names = planted.plant_in_downloads(self.prefix, names)
         run = self.launch(expect_box=expect_box, env={"WINEDEBUG": "+exec,+loaddll"})
         return run, names
 
