@@ -9,6 +9,8 @@ import unittest
 
 import pefile
 
+from handler_chain_writes import handler_chain_head_writes
+
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
@@ -84,8 +86,9 @@ class Executable(unittest.TestCase):
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
         names = {imp.name.decode() for entry in self.pe.DIRECTORY_ENTRY_IMPORT for imp in entry.imports if imp.name}
         self.assertTrue({"LoadLibraryExA", "GetProcAddress", "GetSystemDirectoryA"} <= names)
-        # Looked up at run time: Vista and 7 without the loader update lack them.
-        self.assertFalse({"SetDefaultDllDirectories", "AddDllDirectory"} & names)
+        # Looked up at run time: Vista and 7 without the loader update lack
+        # the first two, Vista, 7 and 8 the image-load policy's.
+        self.assertFalse({"SetDefaultDllDirectories", "AddDllDirectory", "SetProcessMitigationPolicy"} & names)
 
     def test_exploit_mitigations(self):
         header = self.pe.OPTIONAL_HEADER
@@ -105,8 +108,7 @@ class Executable(unittest.TestCase):
 
     def test_no_code_registers_an_seh_frame(self):
         # NO_SEH is honest only if nothing writes the handler chain's head, fs:[0].
-        writes = [line for line in disassembly().splitlines() if re.search(r",\s*%fs:(0x0)?\(?\)?\s*$", line)]
-        self.assertEqual([], writes)
+        self.assertEqual([], handler_chain_head_writes(disassembly()))
 
     def test_stack_protection_seeded_at_the_entry_point(self):
         symbols = link_map_symbols()

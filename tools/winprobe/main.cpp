@@ -14,7 +14,8 @@ int wmain(int argc, wchar_t** argv)
         args.push_back(narrow);
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold|longpath|time ...\n");
+        std::fprintf(stderr,
+                     "usage: winprobe box|products|component|related|locale|hold|longpath|time|windows|swap ...\n");
         return 2;
     }
     std::string command = args.front();
@@ -35,6 +36,10 @@ int wmain(int argc, wchar_t** argv)
         return ShowLongPath(args);
     if (command == "time")
         return TimeProgram(args);
+    if (command == "windows")
+        return ListWindows(args);
+    if (command == "swap")
+        return SwapFile(args);
     std::fprintf(stderr, "winprobe: unknown command %s\n", command.c_str());
     return 2;
 }

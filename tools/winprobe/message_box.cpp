@@ -8,49 +8,16 @@
 #include "json_text.h"
 #include "screen_pixels.h"
 #include "window_picture.h"
+#include "window_tree.h"
 
 namespace {
 
-struct Child
-{
-    std::string className;
-    std::string text;
-    int id;
-    LONG style;
-    HWND window;
-};
-
-std::string WindowText(HWND window)
-{
-    int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(window, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-std::string ClassName(HWND window)
-{
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 BOOL CALLBACK FindForeignDialog(HWND window, LPARAM found)
 {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() && IsWindowVisible(window) && ClassName(window) == "#32770") {
+    if (IsForeignAndVisible(window) && ClassName(window) == "#32770") {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
-    return TRUE;
-}
-
-BOOL CALLBACK CollectChild(HWND window, LPARAM children)
-{
-    reinterpret_cast<std::vector<Child>*>(children)->push_back(
-        Child{ClassName(window), WindowText(window), GetDlgCtrlID(window), GetWindowLongA(window, GWL_STYLE), window});
     return TRUE;
 }
 
@@ -126,12 +93,11 @@ int ReadMessageBox(const std::vector<std::string>& args)
         return 1;
     }
     Sleep(300); // let the box paint itself before its icon is read
-    std::vector<Child> children;
-    EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+    std::vector<ChildWindow> children = ChildWindows(dialog);
 
     std::string text, icon = "none", buttons;
     HWND ok = nullptr;
-    for (const Child& child : children) {
+    for (const ChildWindow& child : children) {
         if (child.className == "Static" && (child.style & SS_TYPEMASK) == SS_ICON)
             icon = IconName(child.window);
         else if (child.className == "Static" && child.id == 0xFFFF)
