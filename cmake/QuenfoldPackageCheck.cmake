@@ -1,17 +1,6 @@
 # What the launcher requires of a package it embeds: the platform of its
-# slot, the product code the launcher pairs with that slot, English, and
-# every cabinet inside the package itself.
-
-# Reads the product code paired with a package resource from the
-# launcher's source, so that the check and the code cannot drift apart.
-function(quenfold_paired_product_code source_file resource_symbol out_var)
-  file(READ "${source_file}" text)
-  string(REGEX MATCH "\\{${resource_symbol}, \"(\\{[0-9A-F-]+\\})\"" match "${text}")
-  if(NOT CMAKE_MATCH_1)
-    message(FATAL_ERROR "${source_file} pairs no product code with ${resource_symbol}")
-  endif()
-  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
+# slot, the product code the launcher pairs with that slot (both from
+# app/editions.json), English, and every cabinet inside the package itself.
 
 function(_quenfold_msiinfo out_var)
   execute_process(COMMAND ${QUENFOLD_MSIINFO} ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error

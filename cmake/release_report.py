@@ -2,8 +2,13 @@
 """Writes the release report beside the launcher: what went into it and what
 came out, the same text for the same inputs.
 
-release_report.py OUT EXE PACKAGE_X64 PACKAGE_X86 MSIINFO OSSLSIGNCODE"""
+release_report.py OUT EXE EDITIONS PACKAGE_X64 PACKAGE_X86 MSIINFO [OSSLSIGNCODE]
+
+EDITIONS is app/editions.json, which gives each package its resource id.
+
+osslsigncode is needed only to read the signer of a signed executable."""
 import hashlib
+import json
 import pathlib
 import re
 import subprocess
@@ -31,8 +36,18 @@ def version_block(exe):
             f"{dotted(fixed.ProductVersionMS, fixed.ProductVersionLS)} (\"{strings.get('ProductVersion', '')}\")")
 
 
+def is_signed(exe):
+    """Whether the image has a certificate table (data directory 4)."""
+    pe = pefile.PE(str(exe), fast_load=True)
+    return pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]].Size > 0
+
+
 def signature(exe, osslsigncode):
     """"no", or the signer as osslsigncode reads it."""
+    if not is_signed(exe):
+        return "no", ""
+    if osslsigncode is None:
+        sys.exit(f"{exe} is signed: give osslsigncode to read its signer")
     done = subprocess.run([osslsigncode, "verify", "-in", str(exe)], capture_output=True, text=True)
     text = done.stdout + done.stderr
     signer = re.search(r"Signer's certificate:.*?Subject: (.*?)\n.*?Issuer : (.*?)\n.*?Serial : (\w+)", text, re.S)
@@ -80,8 +95,10 @@ def report(exe, packages, msiinfo, osslsigncode):
     return "\n".join(lines) + "\n"
 
 
-def main(out, exe, package_x64, package_x86, msiinfo, osslsigncode):
-    packages = [("64-bit (MSI 128)", pathlib.Path(package_x64)), ("32-bit (MSI 129)", pathlib.Path(package_x86))]
+def main(out, exe, editions, package_x64, package_x86, msiinfo, osslsigncode=None):
+    resources = {slot: edition["resource"] for slot, edition in json.loads(pathlib.Path(editions).read_text()).items()}
+    packages = [(f"64-bit (MSI {resources['x64']})", pathlib.Path(package_x64)),
+                (f"32-bit (MSI {resources['x86']})", pathlib.Path(package_x86))]
     pathlib.Path(out).write_text(report(pathlib.Path(exe), packages, msiinfo, osslsigncode))
 
 

@@ -7,12 +7,11 @@ import tempfile
 import unittest
 
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
-TOOLCHAIN = SOURCE / "cmake" / "mingw-i686.cmake"
 
 
 def cmake_configure(build_dir, source=SOURCE, **cache):
-    args = ["cmake", "-S", str(source), "-B", str(build_dir), "-G", "Ninja", f"--toolchain={TOOLCHAIN}",
-            "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DBUILD_TESTING=OFF"]
+    """The launcher alone (the product preset), in build_dir."""
+    args = ["cmake", "--preset", "product", "-S", str(source), "-B", str(build_dir)]
     args += [f"-D{name}={value}" for name, value in cache.items()]
     return subprocess.run(args, capture_output=True, text=True, timeout=300)
 

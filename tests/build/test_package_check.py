@@ -1,15 +1,21 @@
 """A maker's packages are checked before they are embedded: a swapped,
-foreign or broken package stops the configuration with a clear message."""
+foreign or broken package stops the configuration with a clear message.
+What the check demands comes from app/editions.json, like the launcher's
+own constants."""
+import json
 import os
 import pathlib
 import subprocess
 import unittest
 
-from configure import SOURCE, ConfigureTest, ScratchTree, cmake_configure
+from configure import SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure, tracked_copy
 
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
 FIXTURES = pathlib.Path(os.environ["QUENFOLD_FIXTURES"])
+EDITIONS = json.loads((SOURCE / "app" / "editions.json").read_text())
+PRODUCT_X64 = EDITIONS["x64"]["productCode"]
+PRODUCT_X86 = EDITIONS["x86"]["productCode"]
 
 
 def variant_of_x86_package(folder, name, *replacements):
@@ -20,7 +26,8 @@ def variant_of_x86_package(folder, name, *replacements):
         source = source.replace(old, new)
     (folder / "payload.txt").write_bytes((SOURCE / "res" / "packages" / "payload.txt").read_bytes())
     (folder / f"{name}.wxs").write_text(source)
-    subprocess.run(["wixl", "-o", f"{name}.msi", f"{name}.wxs"], cwd=folder, check=True, capture_output=True)
+    subprocess.run(["wixl", "-D", f"ProductCode={PRODUCT_X86}", "-o", f"{name}.msi", f"{name}.wxs"], cwd=folder,
+                   check=True, capture_output=True)
     return folder / f"{name}.msi"
 
 
@@ -37,13 +44,12 @@ class PackageCheck(ConfigureTest):
         done = self.configure(PACKAGE_X86, PACKAGE_X64)
         self.assertRejected(done, f"QUENFOLD_PACKAGE_X64={PACKAGE_X86} does not fit the launcher",
                             'platform is "Intel", not "x64"',
-                            'ProductCode is "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}", not '
-                            '"{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}"')
+                            f'ProductCode is "{PRODUCT_X86}", not "{PRODUCT_X64}"')
 
     def test_a_foreign_package_is_rejected(self):
         foreign = FIXTURES / "polish32.msi"
         self.assertRejected(self.configure(PACKAGE_X64, foreign), f"QUENFOLD_PACKAGE_X86={foreign}",
-                            'not "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}" that the launcher pairs with it')
+                            f'not "{PRODUCT_X86}" that the launcher pairs with it')
 
     def test_missing_and_unreadable_files_are_configure_errors(self):
         with ScratchTree() as folder:
@@ -62,12 +68,38 @@ class PackageCheck(ConfigureTest):
         with ScratchTree() as folder:
             polish = variant_of_x86_package(folder, "polish", ('Language="1033"', 'Language="1045"'))
             subprocess.run(["msibuild", str(polish), "-s", "Brellix Quenfold Setup", "Brellix", "Intel;1045",
-                            "{B47DC606-F451-41F5-B30B-95B83CE55E40}"], check=True)
+                            EDITIONS["x86"]["developmentPackageCode"]], check=True)
             self.assertRejected(self.configure(PACKAGE_X64, polish), 'summary language is "1045", not "1033"',
                                 'ProductLanguage is "1045", not "1033"')
             external = variant_of_x86_package(folder, "external", ('EmbedCab="yes"', 'EmbedCab="no"'))
             self.assertRejected(self.configure(PACKAGE_X64, external),
                                 'media 1 keeps its files outside the package (cabinet "quenfold.cab")')
+
+
+class EditionConstants(ConfigureTest):
+    def test_taken_from_editions_json_alone(self):
+        changed = "{3C1F8E2A-5B7D-4E90-A6C4-D28B19E07F53}"
+        with ScratchTree() as tree:
+            tracked_copy(tree)
+            header = tree / "app" / "editions.h"
+            original = header.read_text()
+            subprocess.run(["clang-format", "-i", "--style={BasedOnStyle: GNU, ColumnLimit: 50}", str(header)],
+                           check=True)
+            self.assertNotEqual(original, header.read_text())
+            editions = json.loads((tree / "app" / "editions.json").read_text())
+            editions["x86"]["productCode"] = changed
+            (tree / "app" / "editions.json").write_text(json.dumps(editions))
+
+            self.assertRejected(cmake_configure(tree / "maker", source=tree, QUENFOLD_PACKAGE_X64=PACKAGE_X64,
+                                                QUENFOLD_PACKAGE_X86=PACKAGE_X86),
+                                f'ProductCode is "{PRODUCT_X86}", not "{changed}" that the launcher pairs with it')
+            done = cmake_configure(tree / "development", source=tree)
+            self.assertEqual(0, done.returncode, done.stderr)
+            done = cmake_build(tree / "development")  # checks the development package made with the changed code
+            self.assertEqual(0, done.returncode, done.stdout[-3000:])
+            launcher = (tree / "development" / "Q7QuenfoldSetupBootEN.exe").read_bytes()
+            self.assertIn(changed.encode(), launcher)
+            self.assertNotIn(PRODUCT_X86.encode(), launcher)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ from configure import SOURCE, ConfigureTest, ScratchTree, tracked_copy
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
+EDITIONS = SOURCE / "app" / "editions.json"
 INPUTS = ["QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
           "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_TIMESTAMP_URL"]
 
@@ -58,11 +59,13 @@ class Report(unittest.TestCase):
     """Holds for any build: the development one, or a release of the maker's packages, signed or not."""
     REPORT = EXE.parent / "release-report.md"
 
-    def package_line(self, slot, package, platform, product_code):
+    def package_line(self, bits, slot, package):
+        edition = json.loads(EDITIONS.read_text())[slot]
         properties = dict(line.split("\t", 1) for line in msiinfo("export", package, "Property").splitlines()[3:])
         package_code = re.search(r"^Revision number \(UUID\): (.*)$", msiinfo("suminfo", package), re.M).group(1)
-        return (f"| {slot} | {package.name} | {package.stat().st_size} bytes | {digest(package)} | {platform} | "
-                f"{product_code} | {properties['UpgradeCode']} | {properties['ProductVersion']} | {package_code} |")
+        return (f"| {bits} (MSI {edition['resource']}) | {package.name} | {package.stat().st_size} bytes | "
+                f"{digest(package)} | {edition['platform']} | {edition['productCode']} | {properties['UpgradeCode']} | "
+                f"{properties['ProductVersion']} | {package_code} |")
 
     def test_names_the_executable_and_both_packages(self):
         text = self.REPORT.read_text()
@@ -70,9 +73,7 @@ class Report(unittest.TestCase):
         for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |",
                      f"| signed | {'yes' if signed else 'no'} |",
                      '| file version | 1.2.4.7 ("1,2,4,7") |', '| product version | 1.2.4.7 ("1,2,4,7") |',
-                     self.package_line("64-bit (MSI 128)", PACKAGE_X64, "x64", "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}"),
-                     self.package_line("32-bit (MSI 129)", PACKAGE_X86, "Intel",
-                                       "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}")):
+                     self.package_line("64-bit", "x64", PACKAGE_X64), self.package_line("32-bit", "x86", PACKAGE_X86)):
             self.assertIn(line + "\n", text)
         self.assertEqual(signed, "| signer | " in text)
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
@@ -81,7 +82,7 @@ class Report(unittest.TestCase):
         with ScratchTree() as tree:
             again = tree / "report.md"
             subprocess.run(["/usr/bin/python3", str(SOURCE / "cmake" / "release_report.py"), str(again), str(EXE),
-                            str(PACKAGE_X64), str(PACKAGE_X86), "msiinfo", "osslsigncode"], check=True)
+                            str(EDITIONS), str(PACKAGE_X64), str(PACKAGE_X86), "msiinfo", "osslsigncode"], check=True)
             self.assertEqual(self.REPORT.read_text(), again.read_text())
 
 
