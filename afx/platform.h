@@ -5,7 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <msi.h>
-#include <shellapi.h>
+#include <ntsecapi.h>
+#include <sddl.h>
 #else
 #include "win32_stand_in.h"
 #endif

@@ -3,19 +3,19 @@
 #include "extract_resource.h"
 #include "launcher_messages.h"
 #include "q7_fs_path.h"
-#include "q7_temp_directory.h"
+#include "q7_private_folder.h"
+#include "q7_windows_temp_folder.h"
 #include "quenfold_setup_app.h"
+#include "start_installer.h"
 
 namespace {
 
 const char kPackageFileName[] = "QuenfoldSetup.msi";
-// The path is quoted: a temporary directory may contain blanks.
-const char kReinstallParameters[] = "/i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus";
 
-void ReportFailure(const char* pattern, const char* packagePath)
+void ReportFailure(const char* pattern, const char* path)
 {
     CStringA message;
-    message.Format(pattern, packagePath);
+    message.Format(pattern, path);
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
@@ -35,29 +35,31 @@ void CQ7QuenfoldSetupBootENApp::DeployPackage(UINT resourceId, CStringA productC
 {
     bool installed = IsInstalled(productCode);
 
-    CStringA directory;
-    Q7TempDirectory found = Q7QueryTempDirectory(directory);
-    // Without a temporary directory the package would land in the current
-    // directory of an elevated process, often the system folder.
-    if (found == Q7TempDirectory::NotFound) {
+    // The installer runs elevated: its package lies where the user's
+    // unelevated programs can neither replace nor hold it, never in the
+    // user's own temporary folder.
+    CStringA windowsTemp;
+    if (!Q7QueryWindowsTempFolder(windowsTemp)) {
         AfxMessageBox(kTempFolderNotFound, MB_OK | MB_ICONEXCLAMATION, 0);
         return;
     }
-
-    CStringA packagePath = Q7FsPathT<Traits::Q7FsPathStrTraitA>(directory).Join(kPackageFileName);
-    // A best-fit name may be another user's folder: nothing is written there.
-    if (found == Q7TempDirectory::NotAnsi || !ExtractResourceToFile(packagePath, resourceId, "MSI")) {
-        ReportFailure(kPackageNotWritten, packagePath);
+    CStringA folder;
+    if (!Q7CreatePrivateFolder(windowsTemp, folder)) {
+        ReportFailure(kPackageNotWritten, windowsTemp);
         return;
     }
 
-    CStringA parameters;
-    const char* file = packagePath;
-    if (installed) {
-        parameters.Format(kReinstallParameters, packagePath.GetString());
-        file = "msiexec.exe";
+    CStringA packagePath = Q7FsPathT<Traits::Q7FsPathStrTraitA>(folder).Join(kPackageFileName);
+    if (!ExtractResourceToFile(packagePath, resourceId, "MSI")) {
+        RemoveDirectoryA(folder);
+        ReportFailure(kPackageNotWritten, windowsTemp);
+        return;
     }
-    HINSTANCE started = ShellExecuteA(nullptr, "open", file, parameters, "", SW_SHOW);
-    if (reinterpret_cast<INT_PTR>(started) <= 32)
+    // The folder stays for the installer; Windows clears its temporary
+    // folder of it in time.
+    if (!StartInstaller(packagePath, folder, installed)) {
+        DeleteFileA(packagePath);
+        RemoveDirectoryA(folder);
         ReportFailure(kInstallerNotStarted, packagePath);
+    }
 }

@@ -5,8 +5,6 @@
 
 bool ExtractResourceToFile(LPCSTR filePath, UINT resourceId, LPCSTR resourceType)
 {
-    DeleteFileA(filePath);
-
     HMODULE module = AfxGetResourceHandle();
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), resourceType);
     HGLOBAL loaded = LoadResource(module, found);
@@ -16,6 +14,14 @@ bool ExtractResourceToFile(LPCSTR filePath, UINT resourceId, LPCSTR resourceType
     if (bytes == nullptr || size == 0)
         return false;
 
-    Q7FileWrite package(filePath, FILE_SHARE_READ);
-    return package.IsOpen() && package.Write(bytes, size);
+    // A new file: whatever stood there before is never written to.
+    Q7FileWrite package(filePath, FILE_SHARE_READ, CREATE_NEW);
+    if (!package.IsOpen())
+        return false;
+    if (package.Write(bytes, size))
+        return true;
+    // A partial package is removed before anything could run it.
+    package.Close();
+    DeleteFileA(filePath);
+    return false;
 }

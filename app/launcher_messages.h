@@ -6,13 +6,13 @@ const char kPolishEditionInstalled[] =
     "setup program to update the product.";
 
 const char kTempFolderNotFound[] =
-    "The Installer could not write the installation package because the temporary folder could not be "
-    "determined.\n\nMake sure that the TEMP variable names an existing folder and retry.";
+    "The Installer could not write the installation package because the Windows temporary folder could not be "
+    "determined.\n\nAsk the administrator of this computer to check the Windows installation, and retry.";
 
-// %s: the package path.
+// %s: the Windows temporary folder.
 const char kPackageNotWritten[] =
-    "The Installer could not write the installation package %s.\n\nMake sure that the temporary folder exists and "
-    "can be written to, close any program that uses the package, and retry.";
+    "The Installer could not write the installation package into a new folder in %s.\n\nMake sure that this folder "
+    "exists and that its disk has free space, and retry.";
 
 // %s: the package path.
 const char kInstallerNotStarted[] =

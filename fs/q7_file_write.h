@@ -6,8 +6,10 @@
 class Q7FileWrite
 {
 public:
-    // Opens with CREATE_ALWAYS; ask IsOpen for the outcome.
+    // Opens with CREATE_ALWAYS, or the given disposition; ask IsOpen for
+    // the outcome.
     Q7FileWrite(LPCSTR fileName, DWORD shareMode);
+    Q7FileWrite(LPCSTR fileName, DWORD shareMode, DWORD creationDisposition);
     virtual ~Q7FileWrite();
 
     Q7FileWrite(const Q7FileWrite&) = delete;

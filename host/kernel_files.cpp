@@ -1,14 +1,24 @@
-// The kernel's file calls over real POSIX files. Share modes cannot be
-// enforced here; they are logged for the tests to compare.
+// The kernel's file calls over real POSIX files on the stand-in's drive C:.
+// Share modes and security cannot be enforced here; they are logged for the
+// tests to compare.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include "stand_in_state.h"
 
 namespace standin {
+
+void SetDriveC(const std::string& nativeRoot)
+{
+    TheMachine().driveC = nativeRoot;
+}
+
+void RefuseDirectories(DWORD error)
+{
+    TheMachine().directoryRefusal = error;
+}
 
 void FailWrites(bool fail)
 {
@@ -20,14 +30,26 @@ void LimitWrites(size_t bytes)
     TheMachine().writeLimit = bytes;
 }
 
-void SetShortPathName(const std::string& utf8Path, const std::string& utf8ShortPath)
-{
-    TheMachine().shortNames[Utf16(utf8Path)] = Utf16(utf8ShortPath);
-}
-
 int OpenFileCount()
 {
-    return static_cast<int>(TheMachine().openFiles.size());
+    int count = 0;
+    for (const auto& open : TheMachine().handles)
+        count += open.second.kind == "file" ? 1 : 0;
+    return count;
+}
+
+std::string NativePath(const char* windowsPath)
+{
+    std::string path(windowsPath);
+    bool onDriveC = path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\';
+    if (onDriveC) {
+        const std::string& root = TheMachine().driveC;
+        path = (root.empty() ? std::string("/nonexistent-drive-c") : root) + "/" + path.substr(3);
+    }
+    for (char& ch : path)
+        if (ch == '\\')
+            ch = '/';
+    return path;
 }
 
 } // namespace standin
@@ -52,45 +74,87 @@ int OpenFlags(DWORD desiredAccess, DWORD creationDisposition)
     }
 }
 
+// The Windows error for the POSIX one.
+DWORD ErrorOf(int error)
+{
+    switch (error) {
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
 int Descriptor(HANDLE handle)
 {
-    auto found = TheMachine().openFiles.find(reinterpret_cast<intptr_t>(handle));
-    return found != TheMachine().openFiles.end() ? found->second : -1;
+    auto found = TheMachine().handles.find(reinterpret_cast<intptr_t>(handle));
+    return found != TheMachine().handles.end() && found->second.kind == "file" ? found->second.descriptor : -1;
+}
+
+std::string Outcome(BOOL done)
+{
+    return done ? "ok" : "error " + std::to_string(GetLastError());
 }
 
 } // namespace
 
-DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength)
+DWORD GetFileAttributesA(LPCSTR fileName)
 {
-    std::u16string path(longPath);
-    Record("GetShortPathNameW(\"" + Utf8(path) + "\")");
-    auto found = TheMachine().shortNames.find(path);
-    std::u16string answer = found != TheMachine().shortNames.end() ? found->second : path;
-    if (answer.empty())
-        return 0;
-    if (answer.size() + 1 > bufferLength)
-        return static_cast<DWORD>(answer.size() + 1);
-    std::copy(answer.c_str(), answer.c_str() + answer.size() + 1, shortPath);
-    return static_cast<DWORD>(answer.size());
+    struct stat info;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (stat(NativePath(fileName).c_str(), &info) == 0)
+        attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    Record("GetFileAttributesA(" + Quote(fileName) + ") -> " + Hex(attributes));
+    return attributes;
+}
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
+{
+    BOOL made = FALSE;
+    if (TheMachine().directoryRefusal != ERROR_SUCCESS)
+        SetLastError(TheMachine().directoryRefusal);
+    else if (mkdir(NativePath(pathName).c_str(), security != nullptr ? 0700 : 0755) == 0)
+        made = TRUE;
+    else
+        SetLastError(ErrorOf(errno));
+    std::string descriptor =
+        security != nullptr ? "security " + Quote(DescriptorText(security->lpSecurityDescriptor).c_str()) : "null";
+    Record("CreateDirectoryA(" + Quote(pathName) + ", " + descriptor + ") -> " + Outcome(made));
+    return made;
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName)
+{
+    BOOL removed = rmdir(NativePath(pathName).c_str()) == 0;
+    if (!removed)
+        SetLastError(ErrorOf(errno));
+    Record("RemoveDirectoryA(" + Quote(pathName) + ") -> " + Outcome(removed));
+    return removed;
 }
 
 BOOL DeleteFileA(LPCSTR fileName)
 {
-    Record("DeleteFileA(" + Quote(fileName) + ")");
-    return unlink(fileName) == 0;
+    BOOL deleted = unlink(NativePath(fileName).c_str()) == 0;
+    if (!deleted)
+        SetLastError(ErrorOf(errno));
+    Record("DeleteFileA(" + Quote(fileName) + ") -> " + Outcome(deleted));
+    return deleted;
 }
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
 {
     HANDLE result = INVALID_HANDLE_VALUE;
-    int fd = ::open(fileName, OpenFlags(desiredAccess, creationDisposition) | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        Machine& machine = TheMachine();
-        intptr_t number = machine.nextHandle++;
-        machine.openFiles[number] = fd;
-        result = reinterpret_cast<HANDLE>(number);
-    }
+    int fd = ::open(NativePath(fileName).c_str(), OpenFlags(desiredAccess, creationDisposition) | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        result = OpenNewHandle("file", fd);
+    else
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno));
     Record("CreateFileA(" + Quote(fileName) + ", " + Hex(desiredAccess) + ", " + Hex(shareMode) + ", " +
            (security == nullptr ? "null" : "security") + ", " + std::to_string(creationDisposition) + ", " +
            Hex(flagsAndAttributes) + ", " + (templateFile == nullptr ? "null" : "template") + ") -> " +
@@ -124,10 +188,11 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritt
 BOOL CloseHandle(HANDLE object)
 {
     Record("CloseHandle(" + HandleName(object) + ")");
-    auto found = TheMachine().openFiles.find(reinterpret_cast<intptr_t>(object));
-    if (found == TheMachine().openFiles.end())
+    auto found = TheMachine().handles.find(reinterpret_cast<intptr_t>(object));
+    if (found == TheMachine().handles.end())
         return FALSE;
-    ::close(found->second);
-    TheMachine().openFiles.erase(found);
+    if (found->second.descriptor >= 0)
+        ::close(found->second.descriptor);
+    TheMachine().handles.erase(found);
     return TRUE;
 }

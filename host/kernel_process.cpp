@@ -1,4 +1,5 @@
-// Process-wide answers: error mode, module name, temporary directory.
+// Process-wide answers: last error, error mode, module name, the system's
+// folders, and the start of another program.
 #include <string.h>
 
 #include <algorithm>
@@ -12,20 +13,61 @@ void SetModuleFileName(const std::string& path)
     TheMachine().moduleFileName = path;
 }
 
-void SetTempPath(const std::string& directory)
+void SetWindowsDirectory(const std::string& directory)
 {
-    TheMachine().tempPath = directory;
+    TheMachine().windowsDirectory = directory;
 }
 
-void SetWideTempPath(const std::string& utf8Directory)
+void SetWideWindowsDirectory(const std::string& utf8Directory)
 {
-    TheMachine().wideTempPathSet = true;
-    TheMachine().wideTempPath = Utf16(utf8Directory);
+    TheMachine().wideWindowsDirectorySet = true;
+    TheMachine().wideWindowsDirectory = Utf16(utf8Directory);
+}
+
+void SetSystemDirectory(const std::string& directory)
+{
+    TheMachine().systemDirectory = directory;
+}
+
+void SetCreateProcessResult(bool started)
+{
+    TheMachine().createProcessSucceeds = started;
+}
+
+int OpenHandleCount()
+{
+    return static_cast<int>(TheMachine().handles.size());
 }
 
 } // namespace standin
 
 using namespace standin;
+
+namespace {
+
+// Like Windows: a text that does not fit writes nothing and asks for the
+// room it needs, its NUL included; an empty answer is a failure.
+template <class Char> UINT CopyOut(const std::basic_string<Char>& text, Char* buffer, UINT size)
+{
+    if (text.empty())
+        return 0;
+    if (text.size() + 1 > size)
+        return static_cast<UINT>(text.size() + 1);
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
+    return static_cast<UINT>(text.size());
+}
+
+} // namespace
+
+DWORD GetLastError()
+{
+    return TheMachine().lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    TheMachine().lastError = error;
+}
 
 UINT SetErrorMode(UINT mode)
 {
@@ -48,24 +90,53 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
     return name.size() < size ? copied : size;
 }
 
-DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer)
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
 {
-    Record("GetTempPathA(" + std::to_string(bufferLength) + ")");
-    const std::string& path = TheMachine().tempPath;
-    // A directory that does not fit writes nothing and asks for more room.
-    if (path.size() + 1 > bufferLength)
-        return static_cast<DWORD>(path.size() + 1);
-    memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<DWORD>(path.size());
+    Record("GetSystemDirectoryA(" + std::to_string(size) + ")");
+    return CopyOut(TheMachine().systemDirectory, buffer, size);
 }
 
-DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
+UINT GetSystemWindowsDirectoryA(LPSTR buffer, UINT size)
 {
-    Record("GetTempPathW(" + std::to_string(bufferLength) + ")");
+    Record("GetSystemWindowsDirectoryA(" + std::to_string(size) + ")");
+    return CopyOut(TheMachine().windowsDirectory, buffer, size);
+}
+
+UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size)
+{
+    Record("GetSystemWindowsDirectoryW(" + std::to_string(size) + ")");
     const Machine& machine = TheMachine();
-    std::u16string path = machine.wideTempPathSet ? machine.wideTempPath : Latin1(machine.tempPath);
-    if (path.size() + 1 > bufferLength)
-        return static_cast<DWORD>(path.size() + 1);
-    std::copy(path.c_str(), path.c_str() + path.size() + 1, buffer);
-    return static_cast<DWORD>(path.size());
+    return CopyOut(machine.wideWindowsDirectorySet ? machine.wideWindowsDirectory : Latin1(machine.windowsDirectory),
+                   buffer, size);
+}
+
+HANDLE GetCurrentProcess()
+{
+    // The pseudo handle, as Windows gives it.
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+}
+
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                    LPPROCESS_INFORMATION processInformation)
+{
+    bool started = TheMachine().createProcessSucceeds;
+    std::string line = "CreateProcessA(" + Quote(applicationName) + ", " + Quote(commandLine) + ", " +
+                       (processAttributes == nullptr ? "null" : "security") + ", " +
+                       (threadAttributes == nullptr ? "null" : "security") + ", " +
+                       (inheritHandles ? "inherit" : "no inherit") + ", " + Hex(creationFlags) + ", " +
+                       (environment == nullptr ? "null" : "environment") + ", " + Quote(currentDirectory) + ", size " +
+                       std::to_string(startupInfo->cb) + " flags " + Hex(startupInfo->dwFlags) + " show " +
+                       std::to_string(startupInfo->wShowWindow) + ") open files " + std::to_string(OpenFileCount());
+    if (started) {
+        processInformation->hProcess = OpenNewHandle("process");
+        processInformation->hThread = OpenNewHandle("thread");
+        line += " -> " + HandleName(processInformation->hProcess) + ", " + HandleName(processInformation->hThread);
+    } else {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        line += " -> error " + std::to_string(ERROR_FILE_NOT_FOUND);
+    }
+    Record(line);
+    return started ? TRUE : FALSE;
 }

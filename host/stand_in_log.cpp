@@ -25,8 +25,9 @@ HINSTANCE Module()
 
 void Reset()
 {
-    for (auto& open : TheMachine().openFiles)
-        ::close(open.second);
+    for (auto& open : TheMachine().handles)
+        if (open.second.descriptor >= 0)
+            ::close(open.second.descriptor);
     TheMachine() = Machine();
     g_log.clear();
     ResetHeap();
@@ -72,11 +73,22 @@ std::string Hex(unsigned long value)
     return text;
 }
 
+HANDLE OpenNewHandle(const std::string& kind, int descriptor)
+{
+    Machine& machine = TheMachine();
+    intptr_t number = machine.nextHandle++;
+    machine.handles[number] = OpenHandle{kind, descriptor};
+    return reinterpret_cast<HANDLE>(number);
+}
+
 std::string HandleName(HANDLE handle)
 {
     if (handle == INVALID_HANDLE_VALUE)
         return "INVALID_HANDLE_VALUE";
-    return "file#" + std::to_string(reinterpret_cast<intptr_t>(handle));
+    intptr_t number = reinterpret_cast<intptr_t>(handle);
+    auto found = TheMachine().handles.find(number);
+    return (found != TheMachine().handles.end() ? found->second.kind : std::string("closed")) + "#" +
+           std::to_string(number);
 }
 
 std::string ResourceName(const char* name)

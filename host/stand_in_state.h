@@ -1,6 +1,7 @@
 // The stand-in's machine: what the script set and what the calls changed.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,21 +23,40 @@ struct RelatedAnswer
     std::string productCode;
 };
 
+// An open handle: a file (with its POSIX descriptor), a token, a process
+// or a thread.
+struct OpenHandle
+{
+    std::string kind;
+    int descriptor;
+};
+
 struct Machine
 {
     // kernel32
+    DWORD lastError = ERROR_SUCCESS;
     UINT errorMode = 0;
     std::string moduleFileName = "C:\\Setup\\Q7QuenfoldSetupBootEN.exe";
-    std::string tempPath = "/tmp/";
-    bool wideTempPathSet = false;
-    std::u16string wideTempPath;
-    std::map<std::u16string, std::u16string> shortNames;
+    std::string driveC;
+    std::string windowsDirectory = "C:\\Windows";
+    bool wideWindowsDirectorySet = false;
+    std::u16string wideWindowsDirectory;
+    std::string systemDirectory = "C:\\Windows\\system32";
+    DWORD directoryRefusal = ERROR_SUCCESS;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
-    std::map<intptr_t, int> openFiles; // handle number -> POSIX descriptor
+    std::map<intptr_t, OpenHandle> handles;
     intptr_t nextHandle = 1;
     bool failWrites = false;
     size_t writeLimit = ~static_cast<size_t>(0);
+    bool createProcessSucceeds = true;
+
+    // advapi32
+    std::deque<uint8_t> randomBytes;
+    uint8_t randomCounter = 0;
+    bool failRandom = false;
+    bool failSecurityDescriptors = false;
+    bool localSystem = false;
 
     // msi
     std::map<std::string, INSTALLSTATE> components;
@@ -44,12 +64,15 @@ struct Machine
     DWORD productFailureIndex = ~0u;
     UINT productFailureStatus = ERROR_SUCCESS;
     std::map<std::string, RelatedAnswer> related;
-
-    // shell32
-    INT_PTR shellExecuteResult = 42;
 };
 
 Machine& TheMachine();
+
+// A new handle of the given kind (and file descriptor).
+HANDLE OpenNewHandle(const std::string& kind, int descriptor = -1);
+
+// The native path of a Windows path on the stand-in's drive C:.
+std::string NativePath(const char* windowsPath);
 
 // Log formatting.
 void Record(const std::string& line);
@@ -59,12 +82,13 @@ std::string HandleName(HANDLE handle);
 std::string ResourceName(const char* name);
 // "zeroed" when the first `bytes` bytes are all zero, else "dirty".
 std::string BufferState(const char* buffer, size_t bytes);
+// What a security descriptor made by the stand-in says, as its text.
+std::string DescriptorText(const void* descriptor);
 
 void ResetHeap();
 
 // Text in the stand-in's two encodings.
 std::u16string Utf16(const std::string& utf8);
-std::string Utf8(const std::u16string& utf16);
 std::u16string Latin1(const std::string& narrow);
 
 } // namespace standin

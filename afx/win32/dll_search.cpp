@@ -1,11 +1,34 @@
 #include <windows.h>
 
-#include "../afx_string.h"
+#include "../afx_system_folders.h"
 #include "dll_search.h"
 
 namespace {
 
 bool g_searchLimitedToSystem = false;
+
+FARPROC Kernel32Function(const char* name)
+{
+    return GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
+}
+
+// Windows 10 and later: the loader prefers the system directory's copy of
+// a library, and refuses images from remote shares and files of low
+// integrity. Older systems lack the policy or the function; they start all
+// the same.
+void PreferSystemImages()
+{
+    typedef BOOL(WINAPI * SetProcessMitigationPolicyFn)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+    FARPROC found = Kernel32Function("SetProcessMitigationPolicy");
+    if (found == nullptr)
+        return;
+    PROCESS_MITIGATION_IMAGE_LOAD_POLICY policy = {};
+    policy.NoRemoteImages = 1;
+    policy.NoLowMandatoryLabelImages = 1;
+    policy.PreferSystem32Images = 1;
+    reinterpret_cast<SetProcessMitigationPolicyFn>(reinterpret_cast<void*>(found))(ProcessImageLoadPolicy, &policy,
+                                                                                   sizeof policy);
+}
 
 } // namespace
 
@@ -14,25 +37,19 @@ void AfxRestrictDllSearch()
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
     // Windows 8, or Windows 7 and Vista with the loader update: system
     // directory only. Older systems: at least not the current directory.
-    FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+    FARPROC found = Kernel32Function("SetDefaultDllDirectories");
     g_searchLimitedToSystem = found != nullptr && reinterpret_cast<SetDefaultDllDirectoriesFn>(
                                                       reinterpret_cast<void*>(found))(LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!g_searchLimitedToSystem)
         SetDllDirectoryA("");
+    PreferSystemImages();
 }
 
 HMODULE AfxLoadSystemLibrary(const char* fileName)
 {
-    CStringA path;
-    for (UINT room = 260;; room *= 2) {
-        UINT length = GetSystemDirectoryA(path.GetBuffer(static_cast<int>(room)), room);
-        if (length == 0)
-            return nullptr;
-        if (length < room) {
-            path.ReleaseBuffer(static_cast<int>(length));
-            break;
-        }
-    }
+    CStringA path = AfxSystemDirectory();
+    if (path.IsEmpty())
+        return nullptr;
     path.AppendChar('\\');
     path.Append(fileName);
     // The library's own dependencies are looked for in the system directory

@@ -5,7 +5,8 @@
 #include <windows.h>
 
 // Drops the executable's folder and the current directory from the DLL
-// search path, as far as this Windows offers that.
+// search path, and has the loader prefer system images, as far as this
+// Windows offers that.
 void AfxRestrictDllSearch();
 
 // Loads a library by name from the system directory; null when it fails.

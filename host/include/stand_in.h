@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 #include <vector>
@@ -22,15 +23,19 @@ void ClearLog();
 
 // kernel32
 void SetModuleFileName(const std::string& path);
-// What GetTempPathA answers; GetTempPathW answers the same folder unless
-// SetWideTempPath names another (in UTF-8), as for a folder named outside
-// the ANSI code page.
-void SetTempPath(const std::string& directory);
-void SetWideTempPath(const std::string& utf8Directory);
-// GetShortPathNameW's answer for a path (UTF-8); an empty short name makes
-// the query fail. A path without an entry answers itself, as on a volume
-// without short names.
-void SetShortPathName(const std::string& utf8Path, const std::string& utf8ShortPath);
+// Drive C: is this native folder: a path "C:\a\b" is the file <root>/a/b.
+// Until one is set, drive C: holds nothing and nothing can be made there.
+void SetDriveC(const std::string& nativeRoot);
+// What GetSystemWindowsDirectoryA answers ("C:\Windows" unless set; empty:
+// the call fails). GetSystemWindowsDirectoryW answers the same folder
+// unless SetWideWindowsDirectory names another (in UTF-8), as for a folder
+// named outside the ANSI code page.
+void SetWindowsDirectory(const std::string& directory);
+void SetWideWindowsDirectory(const std::string& utf8Directory);
+// What GetSystemDirectoryA answers ("C:\Windows\system32" unless set).
+void SetSystemDirectory(const std::string& directory);
+// Every CreateDirectoryA fails with this error (0: as the file system says).
+void RefuseDirectories(DWORD error);
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);
@@ -38,7 +43,10 @@ void FailWrites(bool fail);
 // Each write stores at most `bytes` and still reports success, as a full
 // disk may under Wine.
 void LimitWrites(size_t bytes);
+void SetCreateProcessResult(bool started);
 int OpenFileCount();
+// Files, tokens, processes and threads still open.
+int OpenHandleCount();
 
 // Heap figures since the last Reset; blocks above the limit fail.
 struct HeapFigures
@@ -51,13 +59,18 @@ struct HeapFigures
 HeapFigures Heap();
 void SetHeapBlockLimit(size_t bytes);
 
+// advapi32
+// The bytes the system's random number generator gives next, in order;
+// when they run out it counts on from 0x00, byte by byte.
+void QueueRandomBytes(const std::vector<uint8_t>& bytes);
+void FailRandom(bool fail);
+void FailSecurityDescriptors(bool fail);
+void RunAsLocalSystem(bool system);
+
 // msi
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state);
 void SetInstalledProducts(const std::vector<std::string>& productCodes);
 void FailProductEnumerationAt(DWORD index, UINT status);
 void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::string& productCode);
-
-// shell32
-void SetShellExecuteResult(INT_PTR result);
 
 } // namespace standin

@@ -1,7 +1,7 @@
-// Our native stand-in for the few Windows, Windows Installer and shell
-// calls that the framework and the launcher make: the types, constants
-// and functions, declared for a Linux build. The implementations record
-// every call and answer from a script (see stand_in.h).
+// Our native stand-in for the few Windows and Windows Installer calls that
+// the framework and the launcher make: the types, constants and functions,
+// declared for a Linux build. The implementations record every call and
+// answer from a script (see stand_in.h).
 #pragma once
 
 #include <stddef.h>
@@ -10,9 +10,13 @@
 #define WINAPI
 
 typedef int BOOL;
+typedef unsigned char BOOLEAN;
+typedef unsigned short WORD;
 typedef unsigned int UINT;
 typedef uint32_t DWORD;
 typedef long LONG;
+typedef unsigned long ULONG;
+typedef ULONG* PULONG;
 typedef intptr_t INT_PTR;
 typedef char CHAR;
 typedef char16_t WCHAR; // UTF-16, as on Windows
@@ -21,10 +25,16 @@ typedef const WCHAR* LPCWSTR;
 typedef BOOL* LPBOOL;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef void* PVOID;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
+typedef DWORD* PDWORD;
 typedef void* HANDLE;
+typedef HANDLE* PHANDLE;
+typedef void* HLOCAL;
+typedef void* PSID;
+typedef void* PSECURITY_DESCRIPTOR;
 typedef int INSTALLSTATE;
 
 struct HINSTANCE__;
@@ -35,10 +45,58 @@ typedef HWND__* HWND;
 struct HRSRC__;
 typedef HRSRC__* HRSRC;
 typedef void* HGLOBAL;
-struct SECURITY_ATTRIBUTES;
-typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
+
+struct SECURITY_ATTRIBUTES
+{
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+struct STARTUPINFOA
+{
+    DWORD cb;
+    LPSTR lpReserved;
+    LPSTR lpDesktop;
+    LPSTR lpTitle;
+    DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    void* lpReserved2;
+    HANDLE hStdInput, hStdOutput, hStdError;
+};
+typedef STARTUPINFOA* LPSTARTUPINFOA;
+
+struct PROCESS_INFORMATION
+{
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
+
+struct SID_AND_ATTRIBUTES
+{
+    PSID Sid;
+    DWORD Attributes;
+};
+struct TOKEN_USER
+{
+    SID_AND_ATTRIBUTES User;
+};
+enum TOKEN_INFORMATION_CLASS
+{
+    TokenUser = 1
+};
+enum WELL_KNOWN_SID_TYPE
+{
+    WinLocalSystemSid = 22
+};
 
 #define TRUE 1
 #define FALSE 0
@@ -53,11 +111,19 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
 #define OPEN_ALWAYS 4u
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define STARTF_USESHOWWINDOW 0x1u
+#define CREATE_DEFAULT_ERROR_MODE 0x04000000u
+
+#define TOKEN_QUERY 0x8u
+#define SECURITY_MAX_SID_SIZE 68
+#define SDDL_REVISION_1 1u
 
 #define CP_ACP 0u
 #define MB_ERR_INVALID_CHARS 0x8u
-#define WC_NO_BEST_FIT_CHARS 0x400u
 
 #define SEM_FAILCRITICALERRORS 0x0001u
 #define SEM_NOOPENFILEERRORBOX 0x8000u
@@ -76,7 +142,13 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define SW_SHOW 5
 
 #define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
+#define ERROR_FILE_EXISTS 80u
+#define ERROR_DISK_FULL 112u
 #define ERROR_MOD_NOT_FOUND 126u
+#define ERROR_ALREADY_EXISTS 183u
 #define ERROR_NO_MORE_ITEMS 259u
 #define ERROR_BAD_CONFIGURATION 1610u
 
@@ -91,19 +163,23 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define RT_STRING MAKEINTRESOURCEA(6)
 
 // kernel32
+DWORD GetLastError();
+void SetLastError(DWORD error);
 UINT SetErrorMode(UINT mode);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
-DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
-DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
-DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
+HLOCAL LocalFree(HLOCAL block);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemWindowsDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size);
 // The stand-in's ANSI code page is ISO 8859-1: each byte is the character
 // of the same number.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR wide, int wideRoom);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR text, int room,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+DWORD GetFileAttributesA(LPCSTR fileName);
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryA(LPCSTR pathName);
 BOOL DeleteFileA(LPCSTR fileName);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -113,6 +189,20 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 BOOL CloseHandle(HANDLE object);
+HANDLE GetCurrentProcess();
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                    LPPROCESS_INFORMATION processInformation);
+
+// advapi32
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
+                                                          PULONG size);
+BOOLEAN SystemFunction036(PVOID buffer, ULONG length);
+#define RtlGenRandom SystemFunction036
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size, PDWORD needed);
+BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE kind);
 
 // user32
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -123,6 +213,3 @@ LPSTR CharNextA(LPCSTR text);
 INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength);
 UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIndex, LPSTR productBuffer);
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer);
-
-// shell32
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand);

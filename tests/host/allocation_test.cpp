@@ -1,9 +1,9 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "drive_c.h"
 #include "launcher_fixture.h"
 #include "resource.h"
-#include "scratch_dir.h"
 
 // The package is written straight from the loaded resource: deploying
 // 64 MiB takes no block of memory anywhere near its size.
@@ -13,10 +13,10 @@ TEST_F(LauncherTest, DeployingALargePackageCopiesNothing)
     std::vector<char> package(size, 'q');
     package.front() = 'B';
     package.back() = 'E';
-    ScratchDir dir;
+    DriveC drive;
+    drive.Mount();
     standin::AddResource("MSI", IDR_PACKAGE_X86, package.data(), package.size());
     standin::SetComponentState(marker::k32[0], INSTALLSTATE_LOCAL);
-    standin::SetTempPath(dir.Path() + "/");
 
     AllocationCounter::Start();
     EXPECT_EQ(0, RunLauncher());
@@ -25,7 +25,8 @@ TEST_F(LauncherTest, DeployingALargePackageCopiesNothing)
     EXPECT_LE(AllocationCounter::LargestBlock(), 64u << 10);
     EXPECT_LE(standin::Heap().largestBlock, 64u << 10);
     EXPECT_EQ(1, std::count_if(standin::Log().begin(), standin::Log().end(), [](const std::string& line) {
-                  return line.rfind("WriteFile(file#1, 67108864 bytes", 0) == 0;
+                  return line.rfind("WriteFile(file#2, 67108864 bytes", 0) == 0;
               }));
-    EXPECT_EQ(std::string(package.data(), size), ReadFile(dir.File("QuenfoldSetup.msi")));
+    EXPECT_EQ(std::string(package.data(), size),
+              drive.Contents()["C:\\Windows\\Temp\\Quenfold-000102030405060708090a0b0c0d0e0f\\QuenfoldSetup.msi"]);
 }

@@ -1,11 +1,12 @@
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "drive_c.h"
 #include "launcher_fixture.h"
 #include "launcher_messages.h"
 #include "resource.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -18,30 +19,40 @@ const char kPolish64[] = "{2BBA2169-98B3-406E-95B9-EAF144491BA3}";
 const char kPolish32[] = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}";
 const char kOtherProduct[] = "{11111111-2222-3333-4444-555555555555}";
 const char kOlderProduct32[] = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22E}";
+const char kAdminOnly[] = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 const std::string kPackage64 = std::string("64-bit package\0with a NUL", 25);
 const std::string kPackage32 = "32-bit package, a little longer";
 
-std::string Formatted(const char* pattern, const std::string& path)
+// The random generator counts from 0x00 unless told otherwise: the first
+// folder is named after the bytes 00 to 0f.
+const std::string kFirstFolder = "C:\\Windows\\Temp\\Quenfold-000102030405060708090a0b0c0d0e0f";
+const std::vector<uint8_t> kTakenBytes(16, 0xAA);
+const std::string kTakenFolder = "C:\\Windows\\Temp\\Quenfold-" + std::string(32, 'a');
+
+std::string Formatted(const char* pattern, const std::string& text)
 {
-    CStringA text;
-    text.Format(pattern, path.c_str());
-    return text.GetString();
+    CStringA message;
+    message.Format(pattern, text.c_str());
+    return message.GetString();
 }
 
 } // namespace
 
-// One row: what the machine has, and the calls expected from the Polish
-// check on. In the expectations $PATH stands for the package path, $SIZE for
-// the package's size and $RES for its resource id.
+// One row: what the machine has, the calls expected from the Polish check
+// on, and whether a package is written and launched. In the expectations
+// $DIR stands for the package's folder, $PKG for the package path, $SIZE for
+// the package's size, $RES for its resource id and $STARTUP for the size of
+// the start-up record.
 struct DeployCase
 {
     friend void PrintTo(const DeployCase& c, std::ostream* out) { *out << c.name; }
     const char* name;
     int bitness;
-    std::function<void(const std::string& dir)> script;
+    std::function<void(const DriveC& drive)> script;
     std::vector<std::string> expected;
-    const char* tempSuffix = "/"; // what follows the scratch directory in the temp path
+    bool launched;
+    std::string folder = kFirstFolder;
 };
 
 class DeployTest : public LauncherTest, public ::testing::WithParamInterface<DeployCase>
@@ -50,6 +61,7 @@ protected:
     void SetUp() override
     {
         LauncherTest::SetUp();
+        m_drive.Mount();
         standin::AddResource("MSI", IDR_PACKAGE_X64, kPackage64.data(), kPackage64.size());
         standin::AddResource("MSI", IDR_PACKAGE_X86, kPackage32.data(), kPackage32.size());
     }
@@ -59,13 +71,12 @@ protected:
         standin::SetComponentState(bitness == 64 ? marker::k64 : marker::k32[2], INSTALLSTATE_LOCAL);
     }
 
-    std::vector<std::string> Expand(const std::vector<std::string>& lines, const std::string& path,
-                                    const std::string& size, const std::string& resource)
+    static std::vector<std::string> Expand(const std::vector<std::string>& lines,
+                                           const std::vector<std::pair<std::string, std::string>>& values)
     {
         std::vector<std::string> out;
         for (std::string line : lines) {
-            for (auto [key, value] :
-                 {std::pair<std::string, std::string>{"$PATH", path}, {"$SIZE", size}, {"$RES", resource}})
+            for (const auto& [key, value] : values)
                 for (size_t at; (at = line.find(key)) != std::string::npos;)
                     line.replace(at, key.size(), value);
             out.push_back(line);
@@ -73,23 +84,40 @@ protected:
         return out;
     }
 
-    ScratchDir m_dir;
+    DriveC m_drive;
 };
 
-TEST_P(DeployTest, MakesExactlyTheseCalls)
+// Besides the calls: nothing that was on the drive is changed or removed,
+// and the only thing added is the new folder with the whole package, when
+// one is launched.
+TEST_P(DeployTest, MakesExactlyTheseCallsAndChangesNothingElse)
 {
     const DeployCase& c = GetParam();
     RegisterOutlook(c.bitness);
-    standin::SetTempPath(m_dir.Path() + c.tempSuffix);
-    c.script(m_dir.Path());
-    std::string temp = m_dir.Path() + c.tempSuffix;
-    std::string path = temp + (temp.back() == '/' ? "" : "\\") + "QuenfoldSetup.msi";
+    c.script(m_drive);
+    std::map<std::string, std::string> before = m_drive.Contents();
+    std::string path = c.folder + "\\QuenfoldSetup.msi";
     const std::string& package = c.bitness == 64 ? kPackage64 : kPackage32;
 
     EXPECT_EQ(0, RunLauncher());
-    EXPECT_EQ(Expand(c.expected, path, std::to_string(package.size()), c.bitness == 64 ? "128" : "129"),
+    EXPECT_EQ(Expand(c.expected, {{"$DIR", c.folder},
+                                  {"$PKG", path},
+                                  {"$SIZE", std::to_string(package.size())},
+                                  {"$RES", c.bitness == 64 ? "128" : "129"},
+                                  {"$STARTUP", std::to_string(sizeof(STARTUPINFOA))}}),
               LogFrom("MsiEnumRelatedProductsA"));
-    EXPECT_EQ(0, standin::OpenFileCount());
+    EXPECT_EQ(0, standin::OpenHandleCount());
+
+    std::map<std::string, std::string> after = m_drive.Contents();
+    for (const auto& [entry, content] : before) {
+        ASSERT_EQ(1u, after.count(entry)) << entry << " was removed";
+        EXPECT_EQ(content, after[entry]) << entry << " was changed";
+        after.erase(entry);
+    }
+    std::map<std::string, std::string> added;
+    if (c.launched)
+        added = {{c.folder, kFolderEntry}, {path, package}};
+    EXPECT_EQ(added, after);
 }
 
 namespace {
@@ -107,36 +135,67 @@ std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> p
     return all;
 }
 
-const std::vector<std::string> kExtract = {
-    "GetTempPathA(1023)",
-    "GetTempPathW(1024)",
-    "DeleteFileA(\"$PATH\")",
-    "FindResourceA(module, #$RES, \"MSI\") -> found",
-    "LoadResource(module, found)",
-    "SizeofResource(module, found) -> $SIZE",
-    "LockResource(found)",
-    "CreateFileA(\"$PATH\", 0x40000000, 0x1, null, 2, 0x80, null) -> file#1",
-    "WriteFile(file#1, $SIZE bytes, null)",
-    "CloseHandle(file#1)",
-};
-const std::vector<std::string> kFreshLaunch = {"ShellExecuteA(null, \"open\", \"$PATH\", \"\", \"\", 5) open files 0"};
+const std::vector<std::string> kWindowsFolder = {"GetSystemWindowsDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)"};
+const std::vector<std::string> kNotSystem = {"OpenProcessToken(current, 0x8) -> token#1",
+                                             "GetTokenInformation(token#1, 1)", "IsWellKnownSid(user, 22)",
+                                             "CloseHandle(token#1)"};
+const std::vector<std::string> kSystem = {"OpenProcessToken(current, 0x8) -> token#1",
+                                          "GetTokenInformation(token#1, 1)", "IsWellKnownSid(SYSTEM, 22)",
+                                          "CloseHandle(token#1)"};
+const std::string kDescriptor =
+    "ConvertStringSecurityDescriptorToSecurityDescriptorA(\"" + std::string(kAdminOnly) + "\", 1) -> descriptor";
+const std::string kRandom = "RtlGenRandom(16 bytes)";
+
+std::string MakeFolder(const std::string& folder, const std::string& outcome)
+{
+    return "CreateDirectoryA(\"" + folder + "\", security \"" + kAdminOnly + "\") -> " + outcome;
+}
+
+const std::vector<std::string> kNewFolder = {kDescriptor, kRandom, MakeFolder("$DIR", "ok"), "LocalFree(descriptor)"};
+const std::vector<std::string> kFindResource = {"FindResourceA(module, #$RES, \"MSI\") -> found",
+                                                "LoadResource(module, found)", "SizeofResource(module, found) -> $SIZE",
+                                                "LockResource(found)"};
+// Handle 1 was the token's.
+const std::vector<std::string> kWrite = {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
+                                         "WriteFile(file#2, $SIZE bytes, null)", "CloseHandle(file#2)"};
+const std::vector<std::string> kDeleteWritten = {"CloseHandle(file#2)", "DeleteFileA(\"$PKG\") -> ok"};
+const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> ok"};
+
+std::string StartMsiexec(const std::string& arguments, const std::string& outcome)
+{
+    return "CreateProcessA(\"C:\\Windows\\system32\\msiexec.exe\", \"\\\"C:\\Windows\\system32\\msiexec.exe\\\" " +
+           arguments + "\", null, null, no inherit, 0x4000000, null, \"$DIR\", size $STARTUP flags 0x1 show 5) " +
+           "open files 0 -> " + outcome;
+}
+
+const std::vector<std::string> kFreshLaunch = {"GetSystemDirectoryA(260)",
+                                               StartMsiexec("/i \\\"$PKG\\\"", "process#3, thread#4"),
+                                               "CloseHandle(thread#4)", "CloseHandle(process#3)"};
 const std::vector<std::string> kReinstallLaunch = {
-    "ShellExecuteA(null, \"open\", \"msiexec.exe\", \"/i \\\"$PATH\\\" REINSTALL=ALL REINSTALLMODE=vomus\", \"\", 5) "
-    "open files 0"};
+    "GetSystemDirectoryA(260)",
+    StartMsiexec("/i \\\"$PKG\\\" REINSTALL=ALL REINSTALLMODE=vomus", "process#3, thread#4"), "CloseHandle(thread#4)",
+    "CloseHandle(process#3)"};
 const std::vector<std::string> kWalk0 = {"MsiEnumProductsA(0)"};
 const std::vector<std::string> kWalk012 = {"MsiEnumProductsA(0)", "MsiEnumProductsA(1)", "MsiEnumProductsA(2)"};
 
-void Nothing(const std::string&)
+void Nothing(const DriveC&)
 {
 }
 
 std::string NotWritten()
 {
-    std::string escaped;
-    for (char ch : std::string(kPackageNotWritten))
-        escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
-    size_t at = escaped.find("%s");
-    return "MessageBoxA(null, \"" + escaped.replace(at, 2, "$PATH") + "\", \"" + kCaption + "\", 0x30)";
+    return MessageBoxLine(Formatted(kPackageNotWritten, "C:\\Windows\\Temp"), kCaption, 0x30);
+}
+
+std::vector<std::string> Fresh(const char* polishCode, const std::vector<std::string>& walk)
+{
+    return Lines(
+        {{Related(polishCode)}, walk, kWindowsFolder, kNotSystem, kNewFolder, kFindResource, kWrite, kFreshLaunch});
+}
+
+std::vector<std::string> NotWrittenAfter(const std::vector<std::string>& calls)
+{
+    return Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kNotSystem, calls, {NotWritten()}});
 }
 
 } // namespace
@@ -144,111 +203,173 @@ std::string NotWritten()
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeployTest,
     ::testing::Values(
-        DeployCase{"Fresh32", 32, Nothing, Lines({{Related(kPolish32)}, kWalk0, kExtract, kFreshLaunch})},
-        DeployCase{"Fresh64", 64, Nothing, Lines({{Related(kPolish64)}, kWalk0, kExtract, kFreshLaunch})},
+        DeployCase{"Fresh32", 32, Nothing, Fresh(kPolish32, kWalk0), true},
+        DeployCase{"Fresh64", 64, Nothing, Fresh(kPolish64, kWalk0), true},
         DeployCase{"ReinstallAtIndex0", 32,
-                   [](const std::string&) {
+                   [](const DriveC&) {
                        standin::SetInstalledProducts({kProduct32, kOtherProduct});
                    },
-                   Lines({{Related(kPolish32)}, kWalk0, kExtract, kReinstallLaunch})},
+                   Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kNotSystem, kNewFolder, kFindResource, kWrite,
+                          kReinstallLaunch}),
+                   true},
         DeployCase{"ReinstallAtIndex2NeverAsksFurther", 64,
-                   [](const std::string&) {
+                   [](const DriveC&) {
                        standin::SetInstalledProducts({kOtherProduct, kProduct32, kProduct64, kOtherProduct});
                    },
-                   Lines({{Related(kPolish64)}, kWalk012, kExtract, kReinstallLaunch})},
-        DeployCase{"PolishOfThisEditionBeforeAnything",
-                   32,
-                   [](const std::string&) {
+                   Lines({{Related(kPolish64)}, kWalk012, kWindowsFolder, kNotSystem, kNewFolder, kFindResource,
+                          kWrite, kReinstallLaunch}),
+                   true},
+        DeployCase{"PolishOfThisEditionBeforeAnything", 32,
+                   [](const DriveC&) {
                        standin::SetRelatedProduct(kPolish32, ERROR_SUCCESS, kOtherProduct);
                        standin::SetInstalledProducts({kProduct32});
                    },
-                   {Related(kPolish32), MessageBoxLine(kPolishText, kCaption, 0x30)}},
+                   {Related(kPolish32), MessageBoxLine(kPolishText, kCaption, 0x30)}, false},
         DeployCase{"PolishOfTheOtherEditionIgnored", 32,
-                   [](const std::string&) { standin::SetRelatedProduct(kPolish64, ERROR_SUCCESS, kOtherProduct); },
-                   Lines({{Related(kPolish32)}, kWalk0, kExtract, kFreshLaunch})},
+                   [](const DriveC&) { standin::SetRelatedProduct(kPolish64, ERROR_SUCCESS, kOtherProduct); },
+                   Fresh(kPolish32, kWalk0), true},
         DeployCase{"RelatedSuccessWithEmptyTextIgnored", 64,
-                   [](const std::string&) { standin::SetRelatedProduct(kPolish64, ERROR_SUCCESS, ""); },
-                   Lines({{Related(kPolish64)}, kWalk0, kExtract, kFreshLaunch})},
+                   [](const DriveC&) { standin::SetRelatedProduct(kPolish64, ERROR_SUCCESS, ""); },
+                   Fresh(kPolish64, kWalk0), true},
         DeployCase{
             "RelatedQueryFailing", 32,
-            [](const std::string&) { standin::SetRelatedProduct(kPolish32, ERROR_BAD_CONFIGURATION, kOtherProduct); },
-            Lines({{Related(kPolish32)}, kWalk0, kExtract, kFreshLaunch})},
+            [](const DriveC&) { standin::SetRelatedProduct(kPolish32, ERROR_BAD_CONFIGURATION, kOtherProduct); },
+            Fresh(kPolish32, kWalk0), true},
         DeployCase{"WalkEndingOnAnErrorIsFresh", 32,
-                   [](const std::string&) {
+                   [](const DriveC&) {
                        standin::SetInstalledProducts({kOtherProduct, kOtherProduct, kProduct32});
                        standin::FailProductEnumerationAt(2, ERROR_BAD_CONFIGURATION);
                    },
-                   Lines({{Related(kPolish32)}, kWalk012, kExtract, kFreshLaunch})},
-        DeployCase{
-            "AnotherVersionOfTheEditionIsFresh", 32,
-            [](const std::string&) { standin::SetInstalledProducts({kOlderProduct32}); },
-            Lines({{Related(kPolish32)}, {"MsiEnumProductsA(0)", "MsiEnumProductsA(1)"}, kExtract, kFreshLaunch})},
-        DeployCase{"TempWithoutTrailingSeparator", 32, Nothing,
-                   Lines({{Related(kPolish32)}, kWalk0, kExtract, kFreshLaunch}), "/t"},
-        DeployCase{"TempTooLongWritesNothing",
-                   32,
-                   [](const std::string&) { standin::SetTempPath(std::string(1023, 'T')); },
-                   {Related(kPolish32), "MsiEnumProductsA(0)", "GetTempPathA(1023)",
-                    MessageBoxLine(kTempFolderNotFound, kCaption, 0x30)}},
-        DeployCase{"TempEmpty",
-                   64,
-                   [](const std::string&) { standin::SetTempPath(""); },
-                   {Related(kPolish64), "MsiEnumProductsA(0)", "GetTempPathA(1023)",
-                    MessageBoxLine(kTempFolderNotFound, kCaption, 0x30)}},
-        DeployCase{"ResourceMissing", 32, [](const std::string&) { standin::RemoveResource("MSI", IDR_PACKAGE_X86); },
+                   Fresh(kPolish32, kWalk012), true},
+        DeployCase{"AnotherVersionOfTheEditionIsFresh", 32,
+                   [](const DriveC&) { standin::SetInstalledProducts({kOlderProduct32}); },
+                   Fresh(kPolish32, {"MsiEnumProductsA(0)", "MsiEnumProductsA(1)"}), true},
+        DeployCase{"SystemWritesToItsOwnSystemTemp", 32,
+                   [](const DriveC& drive) {
+                       standin::RunAsLocalSystem(true);
+                       drive.MakeFolder("C:\\Windows\\SystemTemp");
+                   },
+                   Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kSystem,
+                          {"GetFileAttributesA(\"C:\\Windows\\SystemTemp\") -> 0x10"}, kNewFolder, kFindResource,
+                          kWrite, kFreshLaunch}),
+                   true, "C:\\Windows\\SystemTemp\\Quenfold-000102030405060708090a0b0c0d0e0f"},
+        DeployCase{"SystemWithoutSystemTempWritesToTemp", 32, [](const DriveC&) { standin::RunAsLocalSystem(true); },
+                   Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kSystem,
+                          {"GetFileAttributesA(\"C:\\Windows\\SystemTemp\") -> 0xFFFFFFFF"}, kNewFolder,
+                          kFindResource, kWrite, kFreshLaunch}),
+                   true},
+        DeployCase{"TakenNameLeftAloneForAnother", 32,
+                   [](const DriveC& drive) {
+                       drive.MakeFolder(kTakenFolder);
+                       drive.PutFile(kTakenFolder + "\\QuenfoldSetup.msi", "someone else's package");
+                       standin::QueueRandomBytes(kTakenBytes);
+                   },
+                   Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kNotSystem,
+                          {kDescriptor, kRandom, MakeFolder(kTakenFolder, "error 183"), kRandom,
+                           MakeFolder("$DIR", "ok"), "LocalFree(descriptor)"},
+                          kFindResource, kWrite, kFreshLaunch}),
+                   true},
+        DeployCase{"EveryNameTaken", 32,
+                   [](const DriveC& drive) {
+                       drive.MakeFolder(kTakenFolder);
+                       for (int attempt = 0; attempt < 5; ++attempt)
+                           standin::QueueRandomBytes(kTakenBytes);
+                   },
+                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder(kTakenFolder, "error 183"), kRandom,
+                                    MakeFolder(kTakenFolder, "error 183"), kRandom,
+                                    MakeFolder(kTakenFolder, "error 183"), kRandom,
+                                    MakeFolder(kTakenFolder, "error 183"), "LocalFree(descriptor)"}),
+                   false},
+        DeployCase{"FolderRefusedIsNotTriedAgain", 32,
+                   [](const DriveC&) { standin::RefuseDirectories(ERROR_ACCESS_DENIED); },
+                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 5"), "LocalFree(descriptor)"}),
+                   false},
+        DeployCase{"WindowsTempMissing", 32,
+                   [](const DriveC& drive) { std::filesystem::remove(drive.Native("C:\\Windows\\Temp")); },
+                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 3"), "LocalFree(descriptor)"}),
+                   false},
+        DeployCase{"NoRandomNumberNoFolder", 32, [](const DriveC&) { standin::FailRandom(true); },
+                   NotWrittenAfter({kDescriptor, kRandom + " -> failed", "LocalFree(descriptor)"}), false},
+        DeployCase{"NoDescriptorNoFolder", 32, [](const DriveC&) { standin::FailSecurityDescriptors(true); },
+                   NotWrittenAfter({"ConvertStringSecurityDescriptorToSecurityDescriptorA(\"" +
+                                    std::string(kAdminOnly) + "\", 1) -> failed"}),
+                   false},
+        DeployCase{"WindowsFolderNamedOutsideTheCodePage", 32,
+                   [](const DriveC&) {
+                       standin::SetWindowsDirectory("C:\\Windows?");
+                       standin::SetWideWindowsDirectory("C:\\Windows\xC5\x81");
+                   },
+                   {Related(kPolish32), "MsiEnumProductsA(0)", "GetSystemWindowsDirectoryA(260)",
+                    "GetSystemWindowsDirectoryW(1024)", MessageBoxLine(kTempFolderNotFound, kCaption, 0x30)},
+                   false},
+        DeployCase{"WindowsFolderUnknown", 64, [](const DriveC&) { standin::SetWindowsDirectory(""); },
+                   {Related(kPolish64), "MsiEnumProductsA(0)", "GetSystemWindowsDirectoryA(260)",
+                    "GetSystemWindowsDirectoryW(1024)", MessageBoxLine(kTempFolderNotFound, kCaption, 0x30)},
+                   false},
+        DeployCase{"ResourceMissing", 32, [](const DriveC&) { standin::RemoveResource("MSI", IDR_PACKAGE_X86); },
+                   NotWrittenAfter(Lines({kNewFolder,
+                                          {"FindResourceA(module, #$RES, \"MSI\") -> null", "LoadResource(module, null)",
+                                           "SizeofResource(module, null) -> 0", "LockResource(null)"},
+                                          kRemoveFolder})),
+                   false},
+        DeployCase{"ResourceEmpty", 32, [](const DriveC&) { standin::AddResource("MSI", IDR_PACKAGE_X86, "", 0); },
+                   NotWrittenAfter(Lines({kNewFolder,
+                                          {"FindResourceA(module, #$RES, \"MSI\") -> found",
+                                           "LoadResource(module, found)", "SizeofResource(module, found) -> 0",
+                                           "LockResource(found)"},
+                                          kRemoveFolder})),
+                   false},
+        DeployCase{"WriteFails", 32, [](const DriveC&) { standin::FailWrites(true); },
+                   NotWrittenAfter(Lines({kNewFolder, kFindResource,
+                                          {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
+                                           "WriteFile(file#2, $SIZE bytes, null)"},
+                                          kDeleteWritten, kRemoveFolder})),
+                   false},
+        DeployCase{"ShortWriteReportedAsSuccess", 32, [](const DriveC&) { standin::LimitWrites(4); },
+                   NotWrittenAfter(Lines({kNewFolder, kFindResource,
+                                          {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
+                                           "WriteFile(file#2, $SIZE bytes, null)"},
+                                          kDeleteWritten, kRemoveFolder})),
+                   false},
+        DeployCase{"LaunchFailsLeavesNothing", 32, [](const DriveC&) { standin::SetCreateProcessResult(false); },
                    Lines({{Related(kPolish32)},
                           kWalk0,
-                          {"GetTempPathA(1023)", "GetTempPathW(1024)", "DeleteFileA(\"$PATH\")",
-                           "FindResourceA(module, #$RES, \"MSI\") -> null", "LoadResource(module, null)",
-                           "SizeofResource(module, null) -> 0", "LockResource(null)", NotWritten()}})},
-        DeployCase{"ResourceEmpty", 64, [](const std::string&) { standin::AddResource("MSI", IDR_PACKAGE_X64, "", 0); },
-                   Lines({{Related(kPolish64)},
-                          kWalk0,
-                          {"GetTempPathA(1023)", "GetTempPathW(1024)", "DeleteFileA(\"$PATH\")",
-                           "FindResourceA(module, #$RES, \"MSI\") -> found", "LoadResource(module, found)",
-                           "SizeofResource(module, found) -> 0", "LockResource(found)", NotWritten()}})},
-        DeployCase{"CreateFails", 32, Nothing,
+                          kWindowsFolder,
+                          kNotSystem,
+                          kNewFolder,
+                          kFindResource,
+                          kWrite,
+                          {"GetSystemDirectoryA(260)", StartMsiexec("/i \\\"$PKG\\\"", "error 2"),
+                           "DeleteFileA(\"$PKG\") -> ok"},
+                          kRemoveFolder,
+                          {MessageBoxLine(Formatted(kInstallerNotStarted, kFirstFolder + "\\QuenfoldSetup.msi"),
+                                          kCaption, 0x30)}}),
+                   false},
+        DeployCase{"SystemDirectoryUnknownStartsNothing", 32, [](const DriveC&) { standin::SetSystemDirectory(""); },
                    Lines({{Related(kPolish32)},
                           kWalk0,
-                          {"GetTempPathA(1023)", "GetTempPathW(1024)", "DeleteFileA(\"$PATH\")",
-                           "FindResourceA(module, #$RES, \"MSI\") -> found", "LoadResource(module, found)",
-                           "SizeofResource(module, found) -> $SIZE", "LockResource(found)",
-                           "CreateFileA(\"$PATH\", 0x40000000, 0x1, null, 2, 0x80, null) -> INVALID_HANDLE_VALUE",
-                           NotWritten()}}),
-                   "/missing/"},
-        DeployCase{"WriteFails", 64, [](const std::string&) { standin::FailWrites(true); },
-                   Lines({{Related(kPolish64)}, kWalk0, kExtract, {NotWritten()}})},
-        DeployCase{"ShortWriteReportedAsSuccess", 32, [](const std::string&) { standin::LimitWrites(4); },
-                   Lines({{Related(kPolish32)}, kWalk0, kExtract, {NotWritten()}})},
-        DeployCase{"LaunchFails", 32, [](const std::string&) { standin::SetShellExecuteResult(2); },
-                   Lines({{Related(kPolish32)},
-                          kWalk0,
-                          kExtract,
-                          kFreshLaunch,
-                          {MessageBoxLine(Formatted(kInstallerNotStarted, "$PATH"), kCaption, 0x30)}})}),
+                          kWindowsFolder,
+                          kNotSystem,
+                          kNewFolder,
+                          kFindResource,
+                          kWrite,
+                          {"GetSystemDirectoryA(260)", "DeleteFileA(\"$PKG\") -> ok"},
+                          kRemoveFolder,
+                          {MessageBoxLine(Formatted(kInstallerNotStarted, kFirstFolder + "\\QuenfoldSetup.msi"),
+                                          kCaption, 0x30)}}),
+                   false}),
     [](const ::testing::TestParamInfo<DeployCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DeployTest, PackageFileHoldsExactlyTheResourceReplacingALongerOne)
+TEST_F(DeployTest, EachRunHasAFolderOfItsOwn)
 {
-    std::string path = m_dir.File("QuenfoldSetup.msi");
-    WriteFile(path, std::string(4096, 'o'));
-    standin::SetTempPath(m_dir.Path() + "/");
-    RegisterOutlook(64);
-    EXPECT_EQ(0, RunLauncher());
-    EXPECT_EQ(kPackage64, ReadFile(path));
-
-    standin::SetComponentState(marker::k64, INSTALLSTATE_UNKNOWN);
     RegisterOutlook(32);
     EXPECT_EQ(0, RunLauncher());
-    EXPECT_EQ(kPackage32, ReadFile(path));
-}
-
-TEST_F(DeployTest, NoPackageIsLeftWhenTheResourceIsMissing)
-{
-    standin::SetTempPath(m_dir.Path() + "/");
-    WriteFile(m_dir.File("QuenfoldSetup.msi"), "stale package of an earlier run");
-    standin::AddResource("MSI", IDR_PACKAGE_X86, "", 0);
-    RegisterOutlook(32);
+    standin::SetInstalledProducts({kProduct32});
     EXPECT_EQ(0, RunLauncher());
-    EXPECT_FALSE(FileExists(m_dir.File("QuenfoldSetup.msi")));
+
+    std::map<std::string, std::string> contents = m_drive.Contents();
+    std::string second = "C:\\Windows\\Temp\\Quenfold-101112131415161718191a1b1c1d1e1f";
+    EXPECT_EQ(kPackage32, contents[kFirstFolder + "\\QuenfoldSetup.msi"]);
+    EXPECT_EQ(kPackage32, contents[second + "\\QuenfoldSetup.msi"]);
+    EXPECT_EQ(7u, contents.size()) << "Windows, Temp, system32 and two folders with a package each";
 }

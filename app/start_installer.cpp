@@ -1,0 +1,42 @@
+#include "start_installer.h"
+
+#include <string.h>
+
+#include "afx_system_folders.h"
+#include "q7_fs_path.h"
+
+namespace {
+
+// The paths are quoted: a folder may contain blanks.
+const char kInstallCommand[] = "\"%s\" /i \"%s\"";
+const char kReinstallCommand[] = "\"%s\" /i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus";
+
+} // namespace
+
+bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall)
+{
+    CStringA systemDirectory = AfxSystemDirectory();
+    if (systemDirectory.IsEmpty())
+        return false;
+    // Never a bare name: the search for one starts in the current
+    // directory, often the download folder.
+    CStringA msiexec = Q7FsPathT<Traits::Q7FsPathStrTraitA>(systemDirectory).Join("msiexec.exe");
+    CStringA commandLine;
+    commandLine.Format(reinstall ? kReinstallCommand : kInstallCommand, msiexec.GetString(), packagePath);
+
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process;
+    // No handle of ours is inherited, nor the error mode that keeps the
+    // system's boxes from the launcher: the installer has its own user
+    // interface.
+    if (!CreateProcessA(msiexec, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE, nullptr, packageFolder, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}

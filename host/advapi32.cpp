@@ -1,0 +1,121 @@
+// advapi32: security descriptors from their text, the random number
+// generator and the process's token, answering from the script.
+#include <set>
+
+#include "stand_in_state.h"
+
+namespace standin {
+
+namespace {
+
+// A descriptor made by the stand-in is its text, which the log shows.
+std::set<const std::string*> g_descriptors;
+
+// The SIDs a token can name; only their addresses matter.
+const char g_systemSid = 'S';
+const char g_userSid = 'U';
+
+} // namespace
+
+void QueueRandomBytes(const std::vector<uint8_t>& bytes)
+{
+    TheMachine().randomBytes.insert(TheMachine().randomBytes.end(), bytes.begin(), bytes.end());
+}
+
+void FailRandom(bool fail)
+{
+    TheMachine().failRandom = fail;
+}
+
+void FailSecurityDescriptors(bool fail)
+{
+    TheMachine().failSecurityDescriptors = fail;
+}
+
+void RunAsLocalSystem(bool system)
+{
+    TheMachine().localSystem = system;
+}
+
+std::string DescriptorText(const void* descriptor)
+{
+    auto found = g_descriptors.find(static_cast<const std::string*>(descriptor));
+    return found != g_descriptors.end() ? **found : "unknown descriptor";
+}
+
+} // namespace standin
+
+using namespace standin;
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
+                                                          PULONG size)
+{
+    bool made = !TheMachine().failSecurityDescriptors && revision == SDDL_REVISION_1;
+    Record("ConvertStringSecurityDescriptorToSecurityDescriptorA(" + Quote(text) + ", " + std::to_string(revision) +
+           ") -> " + (made ? "descriptor" : "failed"));
+    if (!made)
+        return FALSE;
+    std::string* made_descriptor = new std::string(text);
+    g_descriptors.insert(made_descriptor);
+    *descriptor = made_descriptor;
+    if (size != nullptr)
+        *size = static_cast<ULONG>(made_descriptor->size());
+    return TRUE;
+}
+
+// Only descriptors are ever freed this way here.
+HLOCAL LocalFree(HLOCAL block)
+{
+    auto found = g_descriptors.find(static_cast<std::string*>(block));
+    Record(std::string("LocalFree(") + (found != g_descriptors.end() ? "descriptor" : "unknown") + ")");
+    if (found == g_descriptors.end())
+        return block;
+    delete *found;
+    g_descriptors.erase(found);
+    return nullptr;
+}
+
+BOOLEAN SystemFunction036(PVOID buffer, ULONG length)
+{
+    Machine& machine = TheMachine();
+    Record("RtlGenRandom(" + std::to_string(length) + " bytes)" + (machine.failRandom ? " -> failed" : ""));
+    if (machine.failRandom)
+        return FALSE;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    for (ULONG i = 0; i < length; ++i) {
+        if (machine.randomBytes.empty()) {
+            bytes[i] = machine.randomCounter++;
+        } else {
+            bytes[i] = machine.randomBytes.front();
+            machine.randomBytes.pop_front();
+        }
+    }
+    return TRUE;
+}
+
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token)
+{
+    *token = OpenNewHandle("token");
+    Record("OpenProcessToken(" + std::string(process == GetCurrentProcess() ? "current" : "other") + ", " +
+           Hex(desiredAccess) + ") -> " + HandleName(*token));
+    return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size, PDWORD needed)
+{
+    Record("GetTokenInformation(" + HandleName(token) + ", " + std::to_string(kind) + ")");
+    *needed = sizeof(TOKEN_USER);
+    if (kind != TokenUser || size < sizeof(TOKEN_USER))
+        return FALSE;
+    TOKEN_USER* user = static_cast<TOKEN_USER*>(buffer);
+    user->User.Sid = const_cast<char*>(TheMachine().localSystem ? &g_systemSid : &g_userSid);
+    user->User.Attributes = 0;
+    return TRUE;
+}
+
+BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE kind)
+{
+    bool system = sid == &g_systemSid;
+    Record("IsWellKnownSid(" + std::string(system ? "SYSTEM" : "user") + ", " + std::to_string(kind) + ")");
+    return kind == WinLocalSystemSid && system;
+}
