@@ -10,7 +10,8 @@ from configure import SOURCE, ScratchTree, cmake_build, cmake_configure
 
 PACKAGE_X64 = os.environ["QUENFOLD_EMBEDDED_X64"]
 PACKAGE_X86 = os.environ["QUENFOLD_EMBEDDED_X86"]
-SCENARIOS = ["test_outlook_probe.NoOutlook", "test_deployment.Outlook32Deployment.test_fresh_install_then_reinstall",
+SCENARIOS = ["test_outlook_probe.NoOutlook",
+             "test_deployment.Outlook32Deployment.test_hands_the_package_over_in_a_folder_of_its_own",
              "test_deployment.PolishEdition"]
 
 

@@ -1,116 +1,185 @@
-"""The real executable's calls to Windows Installer, the kernel's file and
-resource services, the shell and the message box, read from Wine's relay
-trace: the same sequence the host tests assert on the stand-in."""
+"""The real executable's calls to Windows Installer, the kernel's folder,
+file, resource and process services, advapi32 and the message box, read
+from Wine's relay trace: the same sequence the host tests assert on the
+stand-in. And the loader's restrictions, made before any library is
+loaded."""
+import re
 import unittest
 
 import pefile
 
 from wine_harness import relay, settings
-from wine_harness.scenario import PACKAGE_NAME, POLISH_TEXT, LauncherScenario
+from wine_harness.scenario import PACKAGE_NAME, POLISH_TEXT, PRODUCT_X86, LauncherScenario
 
-FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA", "GetTempPathA", "DeleteFileA",
-             "FindResourceA", "LoadResource", "SizeofResource", "LockResource", "CreateFileA", "WriteFile",
-             "CloseHandle", "ShellExecuteA", "MessageBoxA"]
+FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA", "GetSystemWindowsDirectoryA",
+             "GetSystemWindowsDirectoryW", "OpenProcessToken", "GetTokenInformation", "IsWellKnownSid",
+             "ConvertStringSecurityDescriptorToSecurityDescriptorA", "SystemFunction036", "CreateDirectoryA",
+             "LocalFree", "FindResourceA", "LoadResource", "SizeofResource", "LockResource", "CreateFileA",
+             "WriteFile", "CloseHandle", "GetSystemDirectoryA", "LoadLibraryExA", "CreateProcessA", "MessageBoxA"]
+LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "LoadLibraryExA"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
 POLISH_32 = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"
-PATH = "C:\\users\\root\\Temp\\" + PACKAGE_NAME
+ADMIN_ONLY = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+MSIEXEC = "C:\\windows\\system32\\msiexec.exe"
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
+PROCESS_IMAGE_LOAD_POLICY = 10
 
 
 def quoted(text):
     return "null" if text is None else '"' + text.replace("\n", "\\n") + '"'
 
 
+class Names:
+    """Names a value by the call that returned it: "token", "file", ..."""
+
+    def __init__(self):
+        self.values = {}
+
+    def __setitem__(self, name, value):
+        self.values[name] = value
+
+    def __call__(self, value, *candidates):
+        return next((name for name in candidates if name in self.values and self.values[name] in (value, None)),
+                    hex(value))
+
+
 def describe(calls, image_base):
-    """The calls in the words of the host tests' log."""
-    names, lines = {}, []
-    for call in calls:
-        v, t = call.values, call.texts
-        if call.function == "MsiLocateComponentA":
+    """The calls in the words of the host tests' log. The framework's loads
+    of a system library (the system directory, then LoadLibraryExA) are left
+    out: the host build has no such step."""
+    names, lines = Names(), []
+    names["module"] = image_base
+    for index, call in enumerate(calls):
+        v, t, f = call.values, call.texts, call.function
+        following = calls[index + 1].function if index + 1 < len(calls) else None
+        if f == "LoadLibraryExA" or (f == "GetSystemDirectoryA" and following == "LoadLibraryExA"):
+            continue
+        if f == "MsiLocateComponentA":
             line = f"MsiLocateComponentA({quoted(t[0])})"
-        elif call.function == "MsiEnumRelatedProductsA":
+        elif f == "MsiEnumRelatedProductsA":
             line = f"MsiEnumRelatedProductsA({quoted(t[0])}, {v[1]}, {v[2]})"
-        elif call.function == "MsiEnumProductsA":
+        elif f == "MsiEnumProductsA":
             line = f"MsiEnumProductsA({v[0]})"
-        elif call.function == "GetTempPathA":
-            line = f"GetTempPathA({v[0]})"
-        elif call.function == "DeleteFileA":
-            line = f"DeleteFileA({quoted(t[0])})"
-        elif call.function == "FindResourceA":
+        elif f in ("GetSystemWindowsDirectoryA", "GetSystemWindowsDirectoryW", "GetSystemDirectoryA"):
+            line = f"{f}({v[1]})"
+        elif f == "OpenProcessToken":
+            line = f"OpenProcessToken({'current' if v[0] == 0xFFFFFFFF else hex(v[0])}, {hex(v[1])})"
+        elif f == "GetTokenInformation":
+            # Handles written to memory are named by their first use.
+            names["token"] = v[0]
+            line = f"GetTokenInformation(token, {v[1]})"
+        elif f == "IsWellKnownSid":
+            line = f"IsWellKnownSid({v[1]})"
+        elif f == "ConvertStringSecurityDescriptorToSecurityDescriptorA":
+            line = f"ConvertStringSecurityDescriptorToSecurityDescriptorA({quoted(t[0])}, {v[1]})"
+        elif f == "SystemFunction036":
+            line = f"RtlGenRandom({v[1]} bytes)"
+        elif f == "CreateDirectoryA":
+            names["folder"] = t[0]
+            line = f"CreateDirectoryA({quoted(t[0])}, {'security' if v[1] else 'null'})"
+        elif f == "LocalFree":
+            line = "LocalFree(descriptor)"
+        elif f == "FindResourceA":
             names["found"] = call.result
-            module = "module" if v[0] == image_base else hex(v[0])
-            line = f"FindResourceA({module}, #{v[1]}, {quoted(t[2])})"
-        elif call.function == "LoadResource":
+            line = f"FindResourceA({names(v[0], 'module')}, #{v[1]}, {quoted(t[2])})"
+        elif f == "LoadResource":
             names["loaded"] = call.result
-            line = f"LoadResource({'module' if v[0] == image_base else hex(v[0])}, " \
-                   f"{'found' if v[1] == names.get('found') else hex(v[1])})"
-        elif call.function == "SizeofResource":
-            names["size"] = call.result
-            line = f"SizeofResource(module, {'found' if v[1] == names.get('found') else hex(v[1])}) -> {call.result}"
-        elif call.function == "LockResource":
+            line = f"LoadResource({names(v[0], 'module')}, {names(v[1], 'found')})"
+        elif f == "SizeofResource":
+            line = f"SizeofResource({names(v[0], 'module')}, {names(v[1], 'found')}) -> {call.result}"
+        elif f == "LockResource":
             names["bytes"] = call.result
-            line = f"LockResource({'loaded' if v[0] == names.get('loaded') else hex(v[0])})"
-        elif call.function == "CreateFileA":
+            line = f"LockResource({names(v[0], 'loaded')})"
+        elif f == "CreateFileA":
             names["file"] = call.result
             line = f"CreateFileA({quoted(t[0])}, {hex(v[1])}, {hex(v[2])}, {v[3]}, {v[4]}, {hex(v[5])}, {v[6]})"
-        elif call.function == "WriteFile":
+        elif f == "WriteFile":
             # The bytes go out straight from the locked resource, whole.
-            data = "resource bytes" if v[1] == names.get("bytes") else hex(v[1])
-            line = f"WriteFile({'file' if v[0] == names.get('file') else hex(v[0])}, {data}, {v[2]}, {v[4]})"
-        elif call.function == "CloseHandle":
-            line = f"CloseHandle({'file' if v[0] == names.get('file') else hex(v[0])})"
-        elif call.function == "ShellExecuteA":
-            line = f"ShellExecuteA({v[0]}, {quoted(t[1])}, {quoted(t[2])}, {quoted(t[3])}, {quoted(t[4])}, {v[5]})"
+            line = f"WriteFile({names(v[0], 'file')}, {names(v[1], 'bytes')}, {v[2]}, {v[4]})"
+        elif f == "CloseHandle":
+            line = f"CloseHandle({names(v[0], 'started', 'file', 'token')})"  # the latest first: handles are reused
+        elif f == "CreateProcessA":
+            # The started installer's handles come back in memory: any handle
+            # closed after this is one of them.
+            names["started"] = None
+            line = (f"CreateProcessA({quoted(t[0])}, {quoted(t[1])}, {v[2]}, {v[3]}, {v[4]}, {hex(v[5])}, {v[6]}, "
+                    f"{quoted(t[7])})")
         else:
             line = f"MessageBoxA({v[0]}, {quoted(t[1])}, {quoted(t[2])}, {hex(v[3])})"
         lines.append(line)
     return lines
 
 
-def extraction(size):
-    return ["GetTempPathA(1023)", f'DeleteFileA("{PATH}")', 'FindResourceA(module, #129, "MSI")',
+def deployment(size, reinstall):
+    """From the Windows folder to the launch: the folder is the run's own,
+    so the tests put in the name that the run drew."""
+    path = "$FOLDER\\" + PACKAGE_NAME
+    command = f'"{MSIEXEC}" /i "{path}"' + (" REINSTALL=ALL REINSTALLMODE=vomus" if reinstall else "")
+    return ["GetSystemWindowsDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)", "OpenProcessToken(current, 0x8)",
+            "GetTokenInformation(token, 1)", "IsWellKnownSid(22)", "CloseHandle(token)",
+            f'ConvertStringSecurityDescriptorToSecurityDescriptorA("{ADMIN_ONLY}", 1)', "RtlGenRandom(16 bytes)",
+            'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", 'FindResourceA(module, #129, "MSI")',
             "LoadResource(module, found)", f"SizeofResource(module, found) -> {size}", "LockResource(loaded)",
-            f'CreateFileA("{PATH}", 0x40000000, 0x1, 0, 2, 0x80, 0)', f"WriteFile(file, resource bytes, {size}, 0)",
-            "CloseHandle(file)"]
+            f'CreateFileA("{path}", 0x40000000, 0x1, 0, 1, 0x80, 0)', f"WriteFile(file, bytes, {size}, 0)",
+            "CloseHandle(file)", "GetSystemDirectoryA(260)",
+            f"CreateProcessA({quoted(MSIEXEC)}, {quoted(command)}, 0, 0, 0, 0x4000000, 0, \"$FOLDER\")",
+            "CloseHandle(started)", "CloseHandle(started)"]
 
 
 class RelayScenario(LauncherScenario):
-    def traced_calls(self, **launch):
-        relay.enable(self.prefix, FUNCTIONS)
-        run = self.launch(env={"WINEDEBUG": "+relay"}, **launch)
+    def traced_calls(self, functions=FUNCTIONS, **launch):
+        relay.enable(self.prefix, functions)
+        run = self.launch(debug="+relay", **launch)
         pe = pefile.PE(str(settings.LAUNCHER), fast_load=True)
         base, size = pe.OPTIONAL_HEADER.ImageBase, pe.OPTIONAL_HEADER.SizeOfImage
-        return run, describe(relay.calls_from(run.trace, base, size), base)
+        return relay.calls_from(run.trace, run.server.main_thread, base, size), base
+
+    def assertDeploys(self, reinstall, walk):
+        calls, base = self.traced_calls(expect_box=False)
+        self.close_installer()
+        lines = describe(calls, base)
+        folder = next(call.texts[0] for call in calls if call.function == "CreateDirectoryA")
+        expected = ([f'MsiLocateComponentA("{code}")' for code in MARKERS_TO_32] +
+                    [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)'] +
+                    [f"MsiEnumProductsA({i})" for i in range(walk)] +
+                    deployment(settings.PACKAGE_X86.stat().st_size, reinstall))
+        self.assertEqual([line.replace("$FOLDER", folder) for line in expected], lines)
+        self.assertRegex(folder, r"^C:\\windows\\Temp\\Quenfold-[0-9a-f]{32}$")
 
 
 class FreshAndReinstall(RelayScenario):
     machine = "outlook32"
 
-    def test_fresh_install_then_reinstall(self):
-        size = settings.PACKAGE_X86.stat().st_size
-        probe = [f'MsiLocateComponentA("{code}")' for code in MARKERS_TO_32]
-        _, fresh = self.traced_calls(expect_box=False)
-        self.assertEqual(probe + [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)', "MsiEnumProductsA(0)",
-                                  "MsiEnumProductsA(1)"] + extraction(size) +
-                         [f'ShellExecuteA(0, "open", "{PATH}", "", "", 5)'], fresh)
+    def test_fresh_installation_then_reinstallation(self):
+        self.assertDeploys(reinstall=False, walk=len(self.prefix.products()) + 1)
+        self.register_product(32)
+        self.assertDeploys(reinstall=True, walk=self.prefix.products().index(PRODUCT_X86) + 1)
 
-        products = self.prefix.products()
-        index = products.index("{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}")
-        _, again = self.traced_calls(expect_box=False)
-        self.assertEqual(probe + [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)'] +
-                         [f"MsiEnumProductsA({i})" for i in range(index + 1)] + extraction(size) +
-                         [f'ShellExecuteA(0, "open", "msiexec.exe", "/i \\"{PATH}\\" REINSTALL=ALL '
-                          f'REINSTALLMODE=vomus", "", 5)'.replace('\\"', '"')], again)
+    def test_loader_is_restricted_before_any_library_is_loaded(self):
+        calls, _ = self.traced_calls(functions=LOADER, expect_box=False)
+        self.close_installer()
+        first_load = [call.function for call in calls].index("LoadLibraryExA")
+        self.assertEqual([("SetDefaultDllDirectories", [LOAD_LIBRARY_SEARCH_SYSTEM32]),
+                          ("SetProcessMitigationPolicy", PROCESS_IMAGE_LOAD_POLICY, 4)],
+                         [(calls[0].function, calls[0].values),
+                          (calls[1].function, calls[1].values[0], calls[1].values[2])])
+        self.assertEqual(2, first_load)
+        loads = [call for call in calls if call.function == "LoadLibraryExA"]
+        self.assertTrue(all(re.fullmatch(r"C:\\windows\\system32\\\w+\.dll", call.texts[0], re.I)
+                            and call.values[2] == LOAD_LIBRARY_SEARCH_SYSTEM32 for call in loads),
+                        [(call.texts[0], hex(call.values[2])) for call in loads])
 
 
 class PolishRefusal(RelayScenario):
     machine = "outlook32-polish32"
 
     def test_only_the_polish_check_and_the_message(self):
-        _, calls = self.traced_calls()
+        calls, base = self.traced_calls()
         self.assertEqual([f'MsiLocateComponentA("{code}")' for code in MARKERS_TO_32] +
                          [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)',
-                          f'MessageBoxA(0, "{POLISH_TEXT}", "Q7QuenfoldSetupBootEN", 0x30)'], calls)
+                          f'MessageBoxA(0, "{POLISH_TEXT}", "Q7QuenfoldSetupBootEN", 0x30)'],
+                         describe(calls, base))
 
 
 if __name__ == "__main__":

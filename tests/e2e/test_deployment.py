@@ -1,70 +1,70 @@
 """Edition deployment on the real executable and real Windows Installer:
-the Polish refusal, the package written to the temporary directory, the
-fresh installation and the reinstallation, and the failures that must
-launch nothing."""
+the Polish refusal, the package handed over in a folder of its own that
+only administrators can change, the installer started by its full path,
+and the failures that must launch nothing. With any packages the launcher's
+part is checked and the installer closed; with our development packages
+the installations are also seen through."""
 import subprocess
 import unittest
 
 from wine_harness import settings
 from wine_harness.prefix import WineError
-from wine_harness.scenario import (PACKAGE_NAME, POLISH_TEXT, PRODUCT_X64, PRODUCT_X86, LauncherScenario,
-                                   launcher_message)
+from wine_harness.scenario import (PACKAGE_NAME, POLISH_TEXT, PRODUCT_X64, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP,
+                                   LauncherScenario, launcher_message)
 
-REINSTALL = "/i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus"
-
-
-class Deployment(LauncherScenario):
-    """Fresh installation, then reinstallation, of one edition."""
-
-    def install_then_reinstall(self, product, package, temp="C:\\users\\root\\Temp", short_name=False):
-        """With short_name, the folder's name is outside the ANSI code page
-        and the launcher must use its 8.3 short name throughout."""
-        long_path = temp + "\\" + PACKAGE_NAME
-        self.assertNotIn(product, self.prefix.products())
-
-        fresh = self.launch(expect_box=False)
-        self.assertEqual(0, fresh.exit_code)
-        path = fresh.shell_executions()[0][2] if short_name else long_path
-        if short_name:
-            self.assertNotEqual(long_path, path)
-            path.encode("ascii")
-            self.assertEqual(long_path, self.prefix.long_path(path))
-        self.assertEqual([("00000000", "open", path, "", "", 5)], fresh.shell_executions())
-        self.assertPackageWritten(package)
-        self.assertIn(product, self.prefix.products(), "the shell's open did not install the product")
-
-        self.prefix.temp_dir.joinpath(PACKAGE_NAME).write_bytes(b"an older package, longer than this one" * 9999)
-        again = self.launch(expect_box=False)
-        self.assertEqual(0, again.exit_code)
-        self.assertEqual([("00000000", "open", "msiexec.exe", REINSTALL % path, "", 5)], again.shell_executions())
-        self.assertPackageWritten(package)
-        self.assertIn(product, self.prefix.products(), "the reinstallation lost the product")
+# The payload file the development packages install.
+PAYLOAD = {32: "C:\\Program Files (x86)\\Brellix Quenfold\\quenfold.txt",
+           64: "C:\\Program Files\\Brellix Quenfold\\quenfold.txt"}
 
 
-class Outlook32Deployment(Deployment):
+class Deployment:
+    """Fresh installation, then reinstallation, of one edition (a mixin of
+    the scenarios below, which name the machine and the bitness)."""
+
+    @property
+    def package(self):
+        return settings.PACKAGE_X64 if self.bits == 64 else settings.PACKAGE_X86
+
+    def test_hands_the_package_over_in_a_folder_of_its_own(self):
+        # Another program of the user left a file of the package's name where
+        # the launcher once wrote it.
+        planted = self.prefix.unix_path(USER_TEMP) / PACKAGE_NAME
+        planted.write_bytes(b"another program's package")
+        fresh = self.assertLaunched(self.launch(expect_box=False), self.package)
+        self.close_installer()
+
+        self.register_product(self.bits)
+        again = self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=True)
+        self.close_installer()
+        self.assertNotEqual(fresh.rsplit("\\", 1)[0], again.rsplit("\\", 1)[0], "two runs share a folder")
+        self.assertEqual(2, len(self.package_folders()))
+        self.assertEqual(b"another program's package", planted.read_bytes())
+        self.assertEqual([PACKAGE_NAME], self.temp_files())
+
+    @unittest.skipIf(settings.MAKER_PACKAGES, "the maker's packages may not install unattended; our development "
+                                              "packages show that the installation completes")
+    def test_installation_completes_and_the_reinstallation_restores_a_removed_file(self):
+        product = PRODUCT_X64 if self.bits == 64 else PRODUCT_X86
+        self.assertLaunched(self.launch(expect_box=False), self.package)
+        self.wait_for_installer()
+        self.assertIn(product, self.prefix.products(), "the installer did not install the product")
+        payload = self.prefix.unix_path(PAYLOAD[self.bits])
+        payload.unlink()
+
+        self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=True)
+        self.wait_for_installer()
+        self.assertTrue(payload.exists(), "the reinstallation did not restore the removed file")
+        self.assertIn(product, self.prefix.products())
+
+
+class Outlook32Deployment(Deployment, LauncherScenario):
     machine = "outlook32"
-
-    def test_fresh_install_then_reinstall(self):
-        self.install_then_reinstall(PRODUCT_X86, settings.PACKAGE_X86)
-
-    def test_temporary_directory_with_a_space(self):
-        temp = "C:\\users\\Anna Maria\\AppData\\Local\\Temp"
-        self.prefix.set_temp(temp)
-        self.prefix.unix_path(temp).mkdir(parents=True)
-        self.install_then_reinstall(PRODUCT_X86, settings.PACKAGE_X86, temp=temp)
-
-    def test_temporary_directory_named_outside_the_ansi_code_page(self):
-        temp = "C:\\users\\\u0141ukasz Nowak\\AppData\\Local\\Temp"
-        self.prefix.set_temp(temp)
-        self.prefix.unix_path(temp).mkdir(parents=True)
-        self.install_then_reinstall(PRODUCT_X86, settings.PACKAGE_X86, temp=temp, short_name=True)
+    bits = 32
 
 
-class Outlook64Deployment(Deployment):
+class Outlook64Deployment(Deployment, LauncherScenario):
     machine = "outlook64"
-
-    def test_fresh_install_then_reinstall(self):
-        self.install_then_reinstall(PRODUCT_X64, settings.PACKAGE_X64)
+    bits = 64
 
 
 class PolishEdition(LauncherScenario):
@@ -74,8 +74,9 @@ class PolishEdition(LauncherScenario):
         before = self.prefix.products()
         run = self.launch()
         self.assertBox(run, POLISH_TEXT)
-        self.assertEqual([], run.shell_executions())
+        self.assertEqual([], run.server.started_by_the_program())
         self.assertEqual([], self.temp_files())
+        self.assertEqual([], self.package_folders())
         self.assertEqual(before, self.prefix.products())
 
 
@@ -84,7 +85,6 @@ class PolishEditionOfTheOtherBitness(LauncherScenario):
 
     def test_does_not_stop_the_32_bit_edition(self):
         self.assertSetsUp(settings.PACKAGE_X86)
-        self.assertIn(PRODUCT_X86, self.prefix.products())
 
 
 class Polish32With64BitOutlook(LauncherScenario):
@@ -95,41 +95,31 @@ class Polish32With64BitOutlook(LauncherScenario):
 
 
 class PackageCannotBeWritten(LauncherScenario):
-    """Nothing stale, empty or partial is launched; the user is told."""
+    """Nothing is launched, nothing is left, and the user is told."""
     machine = "outlook32"
 
-    def assertNotWritten(self, run, path):
-        self.assertBox(run, launcher_message("kPackageNotWritten", path))
-        self.assertEqual([], run.shell_executions())
-        self.assertNotIn(PRODUCT_X86, self.prefix.products())
+    def assertNotWritten(self, run):
+        self.assertBox(run, launcher_message("kPackageNotWritten", WINDOWS_TEMP))
+        self.assertEqual([], run.server.started_by_the_program())
+        self.assertEqual([], self.package_folders())
+        self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
 
-    def test_package_file_held_open_without_write_sharing(self):
-        stale = self.prefix.temp_dir / PACKAGE_NAME
-        stale.write_bytes(b"a stale package of an earlier run")
-        holder = self.prefix.start([settings.WINPROBE, "hold", "C:\\users\\root\\Temp\\" + PACKAGE_NAME, "60"])
-        try:
-            self.assertEqual("holding", holder.stdout.readline().strip())
-            self.assertNotWritten(self.launch(wait_installer=False), "C:\\users\\root\\Temp\\" + PACKAGE_NAME)
-            self.assertEqual(b"a stale package of an earlier run", stale.read_bytes())
-        finally:
-            holder.kill()
-            holder.communicate()
-            self.prefix.kill()
+    def test_windows_temporary_folder_missing(self):
+        self.prefix.wait_idle()
+        subprocess.run(["rm", "-rf", str(self.prefix.unix_path(WINDOWS_TEMP))], check=True)
+        self.assertNotWritten(self.launch())
 
-    def test_temporary_directory_missing(self):
-        self.prefix.set_temp("C:\\no such folder")
-        self.assertNotWritten(self.launch(), "C:\\no such folder\\" + PACKAGE_NAME)
-
-    def test_temporary_directory_on_a_read_only_file_system(self):
-        folder = self.prefix.unix_path("C:\\readonly")
+    def test_windows_temporary_folder_on_a_read_only_file_system(self):
+        folder = self.prefix.unix_path(WINDOWS_TEMP)
+        self.prefix.wait_idle()
+        subprocess.run(["rm", "-rf", str(folder)], check=True)
         folder.mkdir()
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", str(folder)],
                                  capture_output=True, text=True)
         if mounted.returncode != 0:
             raise WineError(f"these tests run as root and mount a tmpfs: {mounted.stderr}")
         self.addCleanup(subprocess.run, ["umount", "-l", str(folder)])
-        self.prefix.set_temp("C:\\readonly")
-        self.assertNotWritten(self.launch(), "C:\\readonly\\" + PACKAGE_NAME)
+        self.assertNotWritten(self.launch())
 
 
 if __name__ == "__main__":

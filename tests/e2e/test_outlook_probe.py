@@ -13,7 +13,8 @@ class NoOutlook(LauncherScenario):
     def test_missing_outlook_message_and_nothing_written(self):
         run = self.launch()
         self.assertBox(run, NOT_FOUND_TEXT)
-        self.assertEqual([], self.temp_files())
+        self.assertEqual([], run.server.started_by_the_program())
+        self.assertEqual(([], []), (self.temp_files(), self.package_folders()))
 
     def test_picture_of_the_box_is_what_the_screen_shows(self):
         bitmap = self.prefix.path / "box.bmp"
@@ -37,7 +38,7 @@ class NoOutlook(LauncherScenario):
     def test_command_line_arguments_change_nothing(self):
         run = self.launch(args=["/qn", "/x", "REINSTALL=ALL", "C:\\some where\\file.msi"])
         self.assertBox(run, NOT_FOUND_TEXT)
-        self.assertEqual([], self.temp_files())
+        self.assertEqual(([], []), (self.temp_files(), self.package_folders()))
 
 
 class TrialOutlook(LauncherScenario):
@@ -45,7 +46,7 @@ class TrialOutlook(LauncherScenario):
 
     def test_trial_message_and_nothing_written(self):
         self.assertBox(self.launch(), TRIAL_TEXT)
-        self.assertEqual([], self.temp_files())
+        self.assertEqual(([], []), (self.temp_files(), self.package_folders()))
 
 
 class Outlook32(LauncherScenario):

@@ -2,12 +2,14 @@
 name of every library that path loads and of those commonly planted: on
 every path the launcher takes none of them, no planted code runs, and the
 launcher still does its job. (The fresh installation is a row of the fault
-survey.)"""
+survey.) And a program planted as msiexec.exe is never started."""
+import shutil
 import unittest
 
 from wine_harness import planted, settings
-from wine_harness.scenario import (NOT_FOUND_TEXT, PACKAGE_NAME, POLISH_TEXT, PRODUCT_X86, TRIAL_TEXT,
-                                   LauncherScenario, launcher_message)
+from wine_harness.launcher import DOWNLOADS
+from wine_harness.scenario import (NOT_FOUND_TEXT, POLISH_TEXT, TRIAL_TEXT, WINDOWS_TEMP, LauncherScenario,
+                                   launcher_message)
 
 
 class MessageBoxes(LauncherScenario):
@@ -44,24 +46,47 @@ class PolishEdition(MessageBoxes):
 class PackageNotWritten(MessageBoxes):
     machine = "outlook32"
 
-    def test_temporary_folder_missing(self):
-        self.prefix.set_temp("C:\\no such folder")
-        self.assertBoxAmongPlanted(launcher_message("kPackageNotWritten", "C:\\no such folder\\" + PACKAGE_NAME))
+    def test_windows_temporary_folder_missing(self):
+        self.prefix.wait_idle()
+        shutil.rmtree(self.prefix.unix_path(WINDOWS_TEMP))
+        self.assertBoxAmongPlanted(launcher_message("kPackageNotWritten", WINDOWS_TEMP))
 
 
 class Reinstallation(LauncherScenario):
     machine = "outlook32"
 
     def test_reinstall_among_planted_libraries(self):
-        fresh = self.launch(expect_box=False, env={"WINEDEBUG": "+loaddll"})
-        self.assertIn(PRODUCT_X86, self.prefix.products())
-        run, names = self.launch_among_planted_libraries(expect_box=False,
-                                                         names=planted.library_names(fresh.trace))
+        self.register_product(32)
+        run, names = self.launch_among_planted_libraries(expect_box=False)
         self.assertNothingPlantedTaken(run)
-        self.assertLessEqual({"shell32", "shcore", "msi"}, names)
-        self.assertEqual("msiexec.exe", run.shell_executions()[0][2])
-        self.assertPackageWritten(settings.PACKAGE_X86)
-        self.assertIn(PRODUCT_X86, self.prefix.products())
+        self.assertLessEqual({"msi", "advapi32", "user32"}, names)
+        self.assertLaunched(run, settings.PACKAGE_X86, reinstall=True)
+
+
+class PlantedInstaller(LauncherScenario):
+    """A program named msiexec.exe beside the launcher, and another in the
+    folder it is started in: neither is ever started."""
+    machine = "outlook32"
+    CURRENT = "C:\\users\\Public\\Documents"
+
+    def test_never_started_fresh_or_reinstalling(self):
+        folders = [self.prefix.unix_path(folder) for folder in (DOWNLOADS, self.CURRENT)]
+        for folder in folders:
+            folder.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(settings.PLANTED_PROGRAM, folder / "msiexec.exe")
+        runs = [self.assertStartsTheSystemsInstaller(reinstall=False)]
+        self.register_product(32)
+        runs.append(self.assertStartsTheSystemsInstaller(reinstall=True))
+        started = [process.image for run in runs for process in run.server.started_processes()]
+        self.assertFalse([image for image in started if image.lower().startswith(("c:\\downloads\\",
+                                                                                  self.CURRENT.lower()))])
+        self.assertEqual([], [name for folder in folders for name in planted.marks(folder)])
+
+    def assertStartsTheSystemsInstaller(self, reinstall):
+        run = self.launch(expect_box=False, cwd=self.CURRENT)
+        self.assertLaunched(run, settings.PACKAGE_X86, reinstall=reinstall)
+        self.close_installer()
+        return run
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import shutil
 import unittest
 
 from wine_harness import settings
-from wine_harness.scenario import NOT_FOUND_TEXT, LauncherScenario
+from wine_harness.scenario import NOT_FOUND_TEXT, PRODUCT_X86, LauncherScenario
 
 LOCALES = {"pl_PL.UTF-8": "user 0415 system 0415 ui 0415", "en_US.UTF-8": "user 0409 system 0409 ui 0409"}
 SATELLITE = os.environ["QUENFOLD_SATELLITE"]
@@ -29,8 +29,11 @@ class InterfaceLanguageWith32BitOutlook(LauncherScenario):
     def test_package_is_found_in_each_locale(self):
         for locale in LOCALES:
             with self.subTest(locale=locale):
-                self.launch(expect_box=False, env={"LC_ALL": locale})
-                self.assertPackageWritten(settings.PACKAGE_X86)
+                # An installer of our packages may have finished before it was closed.
+                installed = PRODUCT_X86 in self.prefix.products()
+                self.assertLaunched(self.launch(expect_box=False, env={"LC_ALL": locale}), settings.PACKAGE_X86,
+                                    reinstall=installed)
+                self.close_installer()
 
 
 def place_satellites(prefix):
@@ -58,8 +61,7 @@ class SatelliteWith32BitOutlook(LauncherScenario):
 
     def test_package_still_comes_from_the_executable(self):
         place_satellites(self.prefix)
-        self.launch(expect_box=False, env={"LC_ALL": "pl_PL.UTF-8"})
-        self.assertPackageWritten(settings.PACKAGE_X86)
+        self.assertLaunched(self.launch(expect_box=False, env={"LC_ALL": "pl_PL.UTF-8"}), settings.PACKAGE_X86)
 
 
 if __name__ == "__main__":

@@ -1,38 +1,25 @@
 """Runs the launcher in a prefix and reads what it showed."""
 import dataclasses
 import json
-import re
 import shutil
-import tempfile
+import subprocess
 
 from . import settings
 from .prefix import WineError, windows_path
+from .server_trace import ServerTrace
 
 
 @dataclasses.dataclass
 class LauncherRun:
     exit_code: int
     box: dict  # None when no message box was expected
-    trace: str  # what Wine's debug channels printed for the launcher
+    trace: str  # what the prefix's programs and server printed during the run
+    unix_pid: int  # the launcher's process
 
-    def shell_executions(self):
-        """The launcher's ShellExecuteA calls as (owner, verb, file, parameters, directory, show),
-        read from Wine's exec channel (run with WINEDEBUG=+exec)."""
-        calls = []
-        for line in self.trace.splitlines():
-            match = _SHELL_EXECUTE.search(line)
-            if match:
-                owner, *texts, show = match.groups()
-                calls.append((owner, *[_unescape(t) for t in texts], int(show)))
-        return calls
-
-
-_TEXT = r'"((?:[^"\\]|\\.)*)"'
-_SHELL_EXECUTE = re.compile(r"trace:exec:ShellExecuteA (\w+),%s,%s,%s,%s,(\d+)" % (_TEXT, _TEXT, _TEXT, _TEXT))
-
-
-def _unescape(text):
-    return re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
+    @property
+    def server(self):
+        """The run's server trace (+server)."""
+        return ServerTrace(self.trace, self.unix_pid)
 
 
 # Where a user's browser puts the launcher, beside whatever else was downloaded.
@@ -47,16 +34,16 @@ def install_launcher(prefix, name="Q7QuenfoldSetupBootEN.exe", folder=DOWNLOADS,
     return folder + "\\" + name
 
 
-def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None):
-    """Starts the launcher; reads its message box if one is expected (and
-    saves a BMP picture of it to the Unix path picture, if given) and
-    presses OK; returns its exit code. A missing box or a launcher that
-    does not end fails with what was seen."""
-    # The trace goes to a file: a full pipe would stop the launcher, and the
-    # installer it starts would keep a pipe open after the launcher ended.
-    trace_file = tempfile.TemporaryFile("w+", errors="replace")
-    # Started in its own folder, as the shell starts a downloaded program.
-    launcher = prefix.start([exe] + list(args), env=env, output=trace_file, cwd=exe.rsplit("\\", 1)[0])
+def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None, cwd=None):
+    """Starts the launcher in the folder cwd, or in its own folder as the
+    shell starts a downloaded program; reads its message box if one is
+    expected (and saves a BMP picture of it to the Unix path picture, if
+    given) and presses OK; returns its exit code. A missing box or a
+    launcher that does not end fails with what was seen. What it started
+    is left running."""
+    offset = prefix.log_size()
+    launcher = prefix.start([exe] + list(args), env=env, output=subprocess.DEVNULL,
+                            cwd=cwd or exe.rsplit("\\", 1)[0])
     box = None
     try:
         if expect_box:
@@ -68,15 +55,11 @@ def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None):
             if not box.get("found"):
                 launcher.kill()
                 launcher.wait(timeout=30)
-                trace_file.seek(0)
-                raise WineError(f"no message box appeared within {settings.BOX_SECONDS} s; the launcher's "
-                                f"output: {trace_file.read()[-1500:]!r}")
+                raise WineError(f"no message box appeared within {settings.BOX_SECONDS} s; the prefix's "
+                                f"output: {prefix.log_since(offset)[-1500:]!r}")
         launcher.wait(timeout=settings.COMMAND_SECONDS)
     except Exception:
         launcher.kill()
         prefix.kill()
         raise
-    trace_file.seek(0)
-    trace = trace_file.read()
-    trace_file.close()
-    return LauncherRun(exit_code=launcher.returncode, box=box, trace=trace)
+    return LauncherRun(exit_code=launcher.returncode, box=box, trace=prefix.log_since(offset), unix_pid=launcher.pid)

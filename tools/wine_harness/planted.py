@@ -41,9 +41,9 @@ def plant(unix_folder, names):
 
 
 def libraries_of_a_run(prefix, exe, expect_box):
-    """The libraries that a run of the program in the prefix loads."""
+    """The libraries that a run of the program in the prefix loads (what it
+    started is left running)."""
     run = run_launcher(prefix, exe, expect_box=expect_box, env={"WINEDEBUG": "+loaddll"})
-    prefix.wait_idle()
     return library_names(run.trace)
 
 

@@ -1,6 +1,7 @@
 """Wine prefixes: one made per test run, cheap hard-linked copies per scenario."""
 import contextlib
 import fcntl
+import json
 import os
 import pathlib
 import re
@@ -33,8 +34,13 @@ def _cache_lock():
 
 
 class WinePrefix:
-    def __init__(self, path):
+    def __init__(self, path, server_log=False):
         self.path = pathlib.Path(path)
+        # With a server log, every program of the prefix writes its debug
+        # output there and traces its server requests (+server): whichever
+        # program starts the server, which prints that trace, the trace
+        # lands in the log.
+        self.server_log = self.path / "server.log" if server_log else None
 
     # Running programs -------------------------------------------------
 
@@ -42,36 +48,74 @@ class WinePrefix:
         env = dict(os.environ)
         env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         env.update(extra or {})
+        if self.server_log:
+            env["WINEDEBUG"] += ",+server"
         return env
+
+    def _log(self):
+        """Where the programs' debug output goes: the server log, appended to."""
+        return open(self.server_log, "ab") if self.server_log else None
+
+    def log_size(self):
+        return self.server_log.stat().st_size if self.server_log and self.server_log.exists() else 0
+
+    def log_since(self, offset):
+        """What the prefix's programs and server printed since the offset."""
+        if not self.server_log or not self.server_log.exists():
+            return ""
+        with open(self.server_log, "rb") as log:
+            log.seek(offset)
+            return log.read().decode(errors="replace")
 
     def run(self, args, timeout=settings.COMMAND_SECONDS, check=True, env=None):
         ensure_display()
+        offset, log = self.log_size(), self._log()
         try:
-            done = subprocess.run(["wine"] + [str(a) for a in args], env=self.env(env), capture_output=True,
-                                  text=True, errors="replace", timeout=timeout)
+            done = subprocess.run(["wine"] + [str(a) for a in args], env=self.env(env), stdout=subprocess.PIPE,
+                                  stderr=log or subprocess.PIPE, text=True, errors="replace", timeout=timeout)
         except subprocess.TimeoutExpired as expired:
             self.kill()
             raise WineError(f"wine {args} did not finish within {timeout} s; output: {expired.stdout!r}")
+        finally:
+            if log:
+                log.close()
         if check and done.returncode != 0:
-            raise WineError(f"wine {args} exited {done.returncode}: {done.stdout!r} {done.stderr[-2000:]!r}")
+            said = done.stderr if done.stderr is not None else self.log_since(offset)
+            raise WineError(f"wine {args} exited {done.returncode}: {done.stdout!r} {said[-2000:]!r}")
         return done
 
     def start(self, args, env=None, output=subprocess.PIPE, cwd=None):
-        """Starts a program, in the given C: folder if any; its output goes
-        to a pipe, or to the given file for a program whose trace could fill
-        a pipe."""
+        """Starts a program, in the given C: folder if any; its standard
+        output goes to a pipe or the given file, its debug output to the
+        server log if the prefix has one."""
         ensure_display()
-        return subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), stdout=output,
-                                stderr=subprocess.STDOUT if output is not subprocess.PIPE else subprocess.PIPE,
-                                text=True, errors="replace", cwd=self.unix_path(cwd) if cwd else None)
+        log = self._log()
+        try:
+            return subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), stdout=output,
+                                    stderr=log or (subprocess.PIPE if output is subprocess.PIPE else subprocess.STDOUT),
+                                    text=True, errors="replace",
+                                    cwd=self.unix_path(cwd) if cwd else None)
+        finally:
+            if log:
+                log.close()
 
     def wait_idle(self, timeout=settings.COMMAND_SECONDS):
-        """Waits until every program of the prefix, installers included, has ended."""
+        """Waits until every program of the prefix, installers included, has
+        ended; one still running after the timeout is waiting for something:
+        fails, saying what the prefix's windows show."""
         try:
             subprocess.run(["wineserver", "-w"], env=self.env(), timeout=timeout, check=False)
         except subprocess.TimeoutExpired:
+            shown = self.windows_shown()
             self.kill()
-            raise WineError(f"programs in {self.path} still ran after {timeout} s")
+            raise WineError(f"programs in {self.path} still ran after {timeout} s, showing: "
+                            + ("; ".join(f"{w['title']!r} ({w['class']}): {' | '.join(t for t in w['texts'] if t)}"
+                                         for w in shown) or "no window"))
+
+    def windows_shown(self):
+        """Every visible top-level window of the prefix's programs: class, title and texts."""
+        seen = self.run([settings.WINPROBE, "windows"], check=False, timeout=60)
+        return [json.loads(line) for line in seen.stdout.splitlines() if line.startswith("{")]
 
     def kill(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
@@ -97,9 +141,15 @@ class WinePrefix:
     # Files and settings ---------------------------------------------------
 
     def unix_path(self, path):
-        """The Unix path of a C: path."""
+        """The Unix path of a C: path; as Windows does, names that exist are
+        matched whatever their case."""
         assert path[:3].upper() == "C:\\", path
-        return self.path / "drive_c" / path[3:].replace("\\", "/")
+        unix = self.path / "drive_c"
+        for name in filter(None, path[3:].split("\\")):
+            if not (unix / name).exists() and unix.is_dir():
+                name = next((entry.name for entry in unix.iterdir() if entry.name.lower() == name.lower()), name)
+            unix = unix / name
+        return unix
 
     @property
     def temp_dir(self):
@@ -131,7 +181,7 @@ class WinePrefix:
         text += "".join('"%s"="%s"\n' % (name, value) for name, value in values.items())
         (self.path / "user.reg").write_text(text, encoding="utf-8", errors="surrogateescape")
 
-    def clone(self, target):
+    def clone(self, target, server_log=False):
         """A copy sharing the DLLs by hard links, with registry files of its own."""
         if target.exists():
             shutil.rmtree(target)
@@ -141,7 +191,8 @@ class WinePrefix:
             real = reg.with_suffix(".copy")
             shutil.copyfile(reg, real)
             os.replace(real, reg)
-        return WinePrefix(target)
+        (target / "server.log").unlink(missing_ok=True)
+        return WinePrefix(target, server_log)
 
     def remove(self):
         self.kill()
@@ -175,5 +226,6 @@ def variant(name, packages=()):
 
 
 def scenario(name, base_variant):
-    """A fresh prefix for one scenario, copied from a variant."""
-    return base_variant.clone(_SCENARIOS / name)
+    """A fresh prefix for one scenario, copied from a variant, its server's
+    trace kept in its server log."""
+    return base_variant.clone(_SCENARIOS / name, server_log=True)

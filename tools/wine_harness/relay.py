@@ -25,14 +25,16 @@ def _unescape(text):
     return re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
 
 
-def calls_from(trace, image_base, image_size):
-    """The calls whose return address lies in the image, in order, with their results."""
+def calls_from(trace, thread, image_base, image_size):
+    """The calls that the thread made from the image (whose return address
+    lies in it: another program may load at the same address), in order,
+    with their results."""
     calls, open_calls = [], {}
     inside = lambda address: image_base <= int(address, 16) < image_base + image_size  # noqa: E731
     for line in trace.splitlines():
         match = _CALL.match(line)
-        if match and inside(match.group(5)):
-            thread, _, function, arguments, _ = match.groups()
+        if match and match.group(1) == thread and inside(match.group(5)):
+            _, _, function, arguments, _ = match.groups()
             values, texts = [], []
             for argument in _ARGUMENT.finditer(arguments):
                 if argument.group(0).strip():

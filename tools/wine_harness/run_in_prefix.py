@@ -1,7 +1,8 @@
 """python3 -m wine_harness.run_in_prefix NAME PROGRAM [ARGS...]
 
 Runs a Windows program in a fresh copy of the run's base prefix and exits
-with its exit code, printing its output."""
+with its exit code, printing its output (and, when it fails, the end of
+the prefix's debug output)."""
 import sys
 
 from . import prefix as prefixes
@@ -12,7 +13,8 @@ def main(name, program, *args):
     try:
         done = prefix.run([program] + list(args), check=False)
         sys.stdout.write(done.stdout)
-        sys.stderr.write(done.stderr[-4000:])
+        if done.returncode != 0:
+            sys.stderr.write(prefix.log_since(0)[-4000:])
         return done.returncode
     finally:
         prefix.remove()

@@ -19,15 +19,27 @@ POLISH_TEXT = ("There is already polish version of Brellix Quenfold installed on
 PRODUCT_X64 = "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}"
 PRODUCT_X86 = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}"
 PACKAGE_NAME = "QuenfoldSetup.msi"
+# Wine's Windows folder, as GetSystemWindowsDirectoryA names it.
+WINDOWS_TEMP = "C:\\windows\\Temp"
+MSIEXEC = "C:\\windows\\system32\\msiexec.exe"
+# Where a 32-bit program's start of the system directory's msiexec lands.
+MSIEXEC_IMAGES = {"c:\\windows\\system32\\msiexec.exe", "c:\\windows\\syswow64\\msiexec.exe"}
+REINSTALL_PROPERTIES = " REINSTALL=ALL REINSTALLMODE=vomus"
+USER_TEMP = "C:\\users\\root\\Temp"
+
+SYSTEM, ADMINISTRATORS = "S-1-5-18", "S-1-5-32-544"
+FILE_ALL_ACCESS = 0x1F01FF
+INHERITED_BY_FILES_AND_FOLDERS = 0x3  # OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
+SE_DACL_PRESENT, SE_DACL_PROTECTED = 0x4, 0x1000
 
 
-def launcher_message(name, path=None):
+def launcher_message(name, text=None):
     """A message of the launcher's own code, as its source writes it, with
-    the package path put in."""
+    the text put in for its %s."""
     source = (settings.SOURCE / "app" / "launcher_messages.h").read_text()
     literal = re.search(r"const char %s\[\] =(.*?);" % name, source, re.S).group(1)
-    text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
-    return text.replace("%s", path) if path is not None else text
+    message = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
+    return message.replace("%s", text) if text is not None else message
 
 
 def fixture(name):
@@ -60,14 +72,28 @@ class LauncherScenario(unittest.TestCase):
         self.prefix = prefixes.scenario(f"{self.id()}-{os.getpid()}".replace("/", "_"), machine_prefix(self.machine))
         self.addCleanup(self.prefix.remove)
 
-    def launch(self, name="Q7QuenfoldSetupBootEN.exe", args=(), expect_box=True, source=None, wait_installer=True,
-               env=None, picture=None):
+    def launch(self, name="Q7QuenfoldSetupBootEN.exe", args=(), expect_box=True, source=None, env=None,
+               picture=None, cwd=None, debug="-all"):
+        """Runs the launcher from the download folder; what it started keeps
+        running until the scenario closes it or waits for it."""
         exe = install_launcher(self.prefix, name=name, source=source)
-        run = run_launcher(self.prefix, exe, args=args, expect_box=expect_box, picture=picture,
-                           env={"WINEDEBUG": "+exec", **(env or {})})
-        if wait_installer:
-            self.prefix.wait_idle()
-        return run
+        return run_launcher(self.prefix, exe, args=args, expect_box=expect_box, picture=picture,
+                            env={"WINEDEBUG": debug, **(env or {})}, cwd=cwd)
+
+    def close_installer(self):
+        """Ends what the launcher started: finishing an installation is the
+        installer's job, whatever dialogs or conditions the package has."""
+        self.prefix.kill()
+
+    def wait_for_installer(self):
+        """Lets the started installer finish, within a bound: one that waits
+        for a user fails the test, saying what it shows."""
+        self.prefix.wait_idle(timeout=settings.INSTALLER_SECONDS)
+
+    def register_product(self, bits):
+        """Registers the edition's product code with Windows Installer, by
+        its stand-in: the maker's package may not install unattended here."""
+        self.prefix.install(settings.STAND_IN_X64 if bits == 64 else settings.STAND_IN_X86)
 
     def libraries_of_a_clean_run(self, expect_box):
         """The libraries that a run loads in a copy of this scenario's prefix."""
@@ -85,12 +111,13 @@ class LauncherScenario(unittest.TestCase):
         if names is None:
             names = self.libraries_of_a_clean_run(expect_box)
         names = planted.plant_in_downloads(self.prefix, names)
-        run = self.launch(expect_box=expect_box, env={"WINEDEBUG": "+exec,+loaddll"})
+        run = self.launch(expect_box=expect_box, debug="+loaddll")
         return run, names
 
     def assertNothingPlantedTaken(self, run):
         """No library came from the download folder, none left its mark."""
-        self.assertEqual([], planted.taken_from(run.trace, DOWNLOADS), "libraries loaded from the download folder")
+        self.assertEqual([], planted.taken_from(run.trace, DOWNLOADS),
+                         "libraries loaded from the download folder")
         self.assertEqual([], planted.marks(self.prefix.unix_path(DOWNLOADS)), "planted code that ran")
 
     def assertBox(self, run, text, caption="Q7QuenfoldSetupBootEN"):
@@ -100,17 +127,55 @@ class LauncherScenario(unittest.TestCase):
                           "buttons": ["OK"], "owner": False}, box)
 
     def temp_files(self):
+        """What the user's temporary folder holds."""
         folder = self.prefix.temp_dir
         return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
 
-    def assertSetsUp(self, embedded):
-        """The launcher ends with 0, shows nothing and has written that package."""
-        run = self.launch(expect_box=False)
-        self.assertEqual(0, run.exit_code)
-        self.assertPackageWritten(embedded)
-        return run
+    def package_folders(self):
+        """The launchers' folders in the Windows temporary folder."""
+        folder = self.prefix.unix_path(WINDOWS_TEMP)
+        return sorted(p.name for p in folder.glob("Quenfold-*")) if folder.exists() else []
 
-    def assertPackageWritten(self, embedded):
-        written = self.prefix.temp_dir / PACKAGE_NAME
-        self.assertTrue(written.exists(), f"{written} was not written")
-        self.assertEqual(embedded.read_bytes(), written.read_bytes(), "the package file differs from the package")
+    def assertAdminOnly(self, descriptor):
+        """Owner Administrators; a protected DACL granting SYSTEM and
+        Administrators full control, inherited by files and folders, and
+        nobody else anything."""
+        self.assertEqual(SE_DACL_PRESENT | SE_DACL_PROTECTED, descriptor.control & (SE_DACL_PRESENT | SE_DACL_PROTECTED))
+        self.assertEqual(ADMINISTRATORS, descriptor.owner)
+        self.assertEqual([("ACCESS_ALLOWED", INHERITED_BY_FILES_AND_FOLDERS, FILE_ALL_ACCESS, sid)
+                          for sid in (SYSTEM, ADMINISTRATORS)], descriptor.dacl)
+
+    def assertLaunched(self, run, package, reinstall=False):
+        """The launcher ended with 0 and no box, created one admin-only folder
+        of its own in the Windows temporary folder, wrote the package whole
+        into it and started the system's msiexec on it there, and nothing
+        else. Returns the package's path."""
+        self.assertEqual(0, run.exit_code)
+        self.assertIsNone(run.box)
+        server = run.server
+        made = [folder for folder in server.created_folders() if folder.thread == server.main_thread]
+        self.assertEqual(1, len(made), f"folders made by the launcher's thread {server.main_thread}: all made "
+                                       f"{server.created_folders()}, processes {server.started_processes()}, "
+                                       f"trace of {len(run.trace)} characters, ending {run.trace[-300:]!r}")
+        [folder] = made
+        self.assertAdminOnly(folder.descriptor)
+        parent, name = folder.path.rsplit("\\", 1)
+        self.assertEqual(WINDOWS_TEMP.lower(), parent.lower())
+        self.assertRegex(name, r"^Quenfold-[0-9a-f]{32}$")
+        path = folder.path + "\\" + PACKAGE_NAME
+        [process] = server.started_by_the_program()
+        self.assertIn(process.image.lower(), MSIEXEC_IMAGES)
+        self.assertEqual(f'"{MSIEXEC}" /i "{path}"' + (REINSTALL_PROPERTIES if reinstall else ""),
+                         process.command_line)
+        self.assertEqual(folder.path, process.directory)
+        self.assertEqual((False, 5), (process.inherits_handles, process.show))
+        self.assertEqual(package.read_bytes(), self.prefix.unix_path(path).read_bytes(),
+                         "the package file differs from the package")
+        return path
+
+    def assertSetsUp(self, package, reinstall=False):
+        """A run of the launcher hands this package to the installer, which
+        is then closed."""
+        path = self.assertLaunched(self.launch(expect_box=False), package, reinstall)
+        self.close_installer()
+        return path
