@@ -21,11 +21,21 @@ def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN"):
                           text=True, timeout=600)
 
 
+def source_files():
+    """The source tree's files, nothing built: as git tracks them, or, in a
+    tree that is no git checkout (an unpacked release of the sources), all
+    but the build trees."""
+    listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, capture_output=True,
+                            text=True)
+    if listed.returncode == 0:
+        return listed.stdout.split()
+    return [str(path.relative_to(SOURCE)) for path in SOURCE.rglob("*")
+            if path.relative_to(SOURCE).parts[0] != "build" and "__pycache__" not in path.parts]
+
+
 def tracked_copy(target):
-    """The committed and working files of the source tree, nothing built."""
-    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, check=True,
-                           capture_output=True, text=True).stdout.split()
-    for name in files:
+    """The source tree's files, copied into target."""
+    for name in source_files():
         if (SOURCE / name).is_file():
             (target / name).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(SOURCE / name, target / name)
