@@ -55,8 +55,8 @@ void CQ7QuenfoldSetupBootENApp::DeployPackage(UINT resourceId, CStringA productC
         ReportFailure(kPackageNotWritten, windowsTemp);
         return;
     }
-    // The folder stays for the installer; Windows clears its temporary
-    // folder of it in time.
+    // The folder stays for the installer, until a clean-up of the Windows
+    // temporary folder removes it.
     if (!StartInstaller(packagePath, folder, installed)) {
         DeleteFileA(packagePath);
         RemoveDirectoryA(folder);

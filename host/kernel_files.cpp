@@ -101,6 +101,16 @@ std::string Outcome(BOOL done)
     return done ? "ok" : "error " + std::to_string(GetLastError());
 }
 
+// A removal by the POSIX call, logged under the Windows one's name.
+BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
+{
+    BOOL removed = remove(NativePath(path).c_str()) == 0;
+    if (!removed)
+        SetLastError(ErrorOf(errno));
+    Record(std::string(call) + "(" + Quote(path) + ") -> " + Outcome(removed));
+    return removed;
+}
+
 } // namespace
 
 DWORD GetFileAttributesA(LPCSTR fileName)
@@ -130,20 +140,12 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
 
 BOOL RemoveDirectoryA(LPCSTR pathName)
 {
-    BOOL removed = rmdir(NativePath(pathName).c_str()) == 0;
-    if (!removed)
-        SetLastError(ErrorOf(errno));
-    Record("RemoveDirectoryA(" + Quote(pathName) + ") -> " + Outcome(removed));
-    return removed;
+    return Remove("RemoveDirectoryA", pathName, rmdir);
 }
 
 BOOL DeleteFileA(LPCSTR fileName)
 {
-    BOOL deleted = unlink(NativePath(fileName).c_str()) == 0;
-    if (!deleted)
-        SetLastError(ErrorOf(errno));
-    Record("DeleteFileA(" + Quote(fileName) + ") -> " + Outcome(deleted));
-    return deleted;
+    return Remove("DeleteFileA", fileName, unlink);
 }
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,

@@ -22,7 +22,6 @@ typedef char CHAR;
 typedef char16_t WCHAR; // UTF-16, as on Windows
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
-typedef BOOL* LPBOOL;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* PVOID;

@@ -76,7 +76,6 @@ def describe(calls, image_base):
         elif f == "SystemFunction036":
             line = f"RtlGenRandom({v[1]} bytes)"
         elif f == "CreateDirectoryA":
-            names["folder"] = t[0]
             line = f"CreateDirectoryA({quoted(t[0])}, {'security' if v[1] else 'null'})"
         elif f == "LocalFree":
             line = "LocalFree(descriptor)"

@@ -1,16 +1,14 @@
 """Edition deployment on the real executable and real Windows Installer:
 the Polish refusal, the package handed over in a folder of its own that
-only administrators can change, the installer started by its full path,
-and the failures that must launch nothing. With any packages the launcher's
-part is checked and the installer closed; with our development packages
-the installations are also seen through."""
-import subprocess
+only administrators can change, and the installer started by its full
+path. With any packages the launcher's part is checked and the installer
+closed; with our development packages the installations are also seen
+through. (The failures that must launch nothing are rows of the fault
+survey.)"""
 import unittest
 
 from wine_harness import settings
-from wine_harness.prefix import WineError
-from wine_harness.scenario import (PACKAGE_NAME, POLISH_TEXT, PRODUCT_X64, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP,
-                                   LauncherScenario, launcher_message)
+from wine_harness.scenario import PACKAGE_NAME, POLISH_TEXT, PRODUCT_X64, PRODUCT_X86, USER_TEMP, LauncherScenario
 
 # The payload file the development packages install.
 PAYLOAD = {32: "C:\\Program Files (x86)\\Brellix Quenfold\\quenfold.txt",
@@ -92,34 +90,6 @@ class Polish32With64BitOutlook(LauncherScenario):
 
     def test_does_not_stop_the_64_bit_edition(self):
         self.assertSetsUp(settings.PACKAGE_X64)
-
-
-class PackageCannotBeWritten(LauncherScenario):
-    """Nothing is launched, nothing is left, and the user is told."""
-    machine = "outlook32"
-
-    def assertNotWritten(self, run):
-        self.assertBox(run, launcher_message("kPackageNotWritten", WINDOWS_TEMP))
-        self.assertEqual([], run.server.started_by_the_program())
-        self.assertEqual([], self.package_folders())
-        self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
-
-    def test_windows_temporary_folder_missing(self):
-        self.prefix.wait_idle()
-        subprocess.run(["rm", "-rf", str(self.prefix.unix_path(WINDOWS_TEMP))], check=True)
-        self.assertNotWritten(self.launch())
-
-    def test_windows_temporary_folder_on_a_read_only_file_system(self):
-        folder = self.prefix.unix_path(WINDOWS_TEMP)
-        self.prefix.wait_idle()
-        subprocess.run(["rm", "-rf", str(folder)], check=True)
-        folder.mkdir()
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", str(folder)],
-                                 capture_output=True, text=True)
-        if mounted.returncode != 0:
-            raise WineError(f"these tests run as root and mount a tmpfs: {mounted.stderr}")
-        self.addCleanup(subprocess.run, ["umount", "-l", str(folder)])
-        self.assertNotWritten(self.launch())
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ from wine_harness import planted, settings
 from wine_harness.launcher import LauncherRun, install_launcher
 from wine_harness.prefix import WineError, windows_path
 from wine_harness.scenario import (PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
-                                   launcher_message)
+                                   first_line, launcher_message)
 
 WITHOUT_PACKAGES = os.environ["QUENFOLD_LAUNCHER_WITHOUT_PACKAGES"]
 USER_PACKAGE = USER_TEMP + "\\" + PACKAGE_NAME
@@ -44,6 +44,7 @@ class Survey(LauncherScenario):
             return "launched from a folder of its own, the package whole"
         self.assertEqual([], run.server.started_by_the_program(), "a message comes without a launch")
         self.assertEqual([], self.package_folders(), "a package not launched leaves nothing behind")
+        self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
         self.assertEqual(launcher_message("kPackageNotWritten", WINDOWS_TEMP), run.box["text"])
         return "message: not written"
 
@@ -85,6 +86,9 @@ class WindowsTemporaryFolder(Survey):
         self.mount_tmpfs(WINDOWS_TEMP, "size=4k")
         # Wine reports the short write as a success; the launcher checks the count.
         self.assertIn("message", self.row("Windows temporary folder on a full disk (4 KiB tmpfs)", expect_box=True))
+        # The folder was made, and removed with the partial package.
+        server = self.run.server
+        self.assertEqual(1, len([made for made in server.created_folders() if made.thread == server.main_thread]))
 
 
 class UsersTemporaryFolder(Survey):
@@ -100,7 +104,7 @@ class UsersTemporaryFolder(Survey):
         self.prefix.unix_path(USER_PACKAGE).write_bytes(b"held by another program")
         holder = self.prefix.start([settings.WINPROBE, "hold", USER_PACKAGE, "60"])
         try:
-            self.assertEqual("holding", holder.stdout.readline().strip())
+            self.assertEqual("holding", first_line(holder))
             self.assertLeftAsItWas(f"{PACKAGE_NAME} in the user's temporary folder, held open by another program",
                                    b"held by another program")
         finally:
@@ -121,20 +125,21 @@ class UsersTemporaryFolder(Survey):
         racer = self.prefix.start([settings.WINPROBE, "swap", USER_PACKAGE, str(self.package.stat().st_size),
                                    windows_path(intruder), "15"])
         try:
-            self.assertEqual("watching", racer.stdout.readline().strip())
+            self.assertEqual("watching", first_line(racer))
             self.run = self.launch(expect_box=False)
             outcome = self.outcome(self.run)
-            # Our packages finish: the product installed is ours. The maker's
-            # are closed; what they were given is checked above. The racer
-            # gives up on its own.
-            if settings.MAKER_PACKAGES:
-                self.close_installer()
-            else:
-                self.wait_for_installer()
-                self.assertIn(PRODUCT_X86, self.prefix.products())
+            # It watches while the installer starts, then gives up.
+            self.assertEqual("not seen", first_line(racer), "the package appeared in the user's temporary folder")
         finally:
             racer.kill()
             racer.communicate()
+        # Our packages finish: the product installed is ours. The maker's are
+        # closed; what they were given is checked above.
+        if settings.MAKER_PACKAGES:
+            self.close_installer()
+        else:
+            self.wait_for_installer()
+            self.assertIn(PRODUCT_X86, self.prefix.products())
         self.assertEqual(str(INSTALLSTATE_UNKNOWN), self.prefix.probe("component", INTRUDER_COMPONENT).strip(),
                          "the intruder's product was installed")
         ROWS.append(("another program replaces the package in the user's temporary folder as soon as it is whole",

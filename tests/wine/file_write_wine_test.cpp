@@ -65,6 +65,20 @@ TEST_F(FileWriteOnWindows, CreateAlwaysEmptiesAnExistingFile)
     EXPECT_EQ("newer", Read(m_file));
 }
 
+// The package is created this way: whatever stood there is never opened.
+TEST_F(FileWriteOnWindows, CreateNewLeavesAnExistingFileAlone)
+{
+    {
+        Q7FileWrite other(m_file.c_str(), 0);
+        ASSERT_TRUE(other.Write("someone else's", 14));
+    }
+    Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ, CREATE_NEW);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+    EXPECT_FALSE(file.Write("ours", 4));
+    EXPECT_EQ("someone else's", Read(m_file));
+}
+
 TEST_F(FileWriteOnWindows, MissingDirectoryFails)
 {
     Q7FileWrite file((m_dir + "\\no such folder\\package.msi").c_str(), FILE_SHARE_READ);

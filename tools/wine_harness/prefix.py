@@ -131,10 +131,6 @@ class WinePrefix:
     def probe(self, *args):
         return self.run([settings.WINPROBE] + list(args)).stdout
 
-    def long_path(self, path):
-        """The long form of a Windows path, such as an 8.3 short path."""
-        return self.probe("longpath", path).strip()
-
     def products(self):
         return self.probe("products").split()
 
@@ -225,7 +221,8 @@ def variant(name, packages=()):
         return WinePrefix(path)
 
 
-def scenario(name, base_variant):
-    """A fresh prefix for one scenario, copied from a variant, its server's
-    trace kept in its server log."""
-    return base_variant.clone(_SCENARIOS / name, server_log=True)
+def scenario(name, base_variant, server_log=True):
+    """A fresh prefix for one scenario, copied from a variant; its programs'
+    debug output and its server's trace kept in its server log, unless the
+    scenario times them."""
+    return base_variant.clone(_SCENARIOS / name, server_log)

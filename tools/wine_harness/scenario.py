@@ -1,6 +1,7 @@
 """A unittest base class: each test gets a fresh prefix and a launcher in it."""
 import os
 import re
+import select
 import unittest
 
 from . import planted
@@ -31,6 +32,7 @@ SYSTEM, ADMINISTRATORS = "S-1-5-18", "S-1-5-32-544"
 FILE_ALL_ACCESS = 0x1F01FF
 INHERITED_BY_FILES_AND_FOLDERS = 0x3  # OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
 SE_DACL_PRESENT, SE_DACL_PROTECTED = 0x4, 0x1000
+STARTF_USESHOWWINDOW, SW_SHOW = 0x1, 5
 
 
 def launcher_message(name, text=None):
@@ -40,6 +42,15 @@ def launcher_message(name, text=None):
     literal = re.search(r"const char %s\[\] =(.*?);" % name, source, re.S).group(1)
     message = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
     return message.replace("%s", text) if text is not None else message
+
+
+def first_line(process, seconds=settings.COMMAND_SECONDS):
+    """The first line a started helper prints, within a bound."""
+    ready, _, _ = select.select([process.stdout], [], [], seconds)
+    if not ready:
+        process.kill()
+        raise AssertionError(f"the helper said nothing within {seconds} s")
+    return process.stdout.readline().strip()
 
 
 def fixture(name):
@@ -140,7 +151,8 @@ class LauncherScenario(unittest.TestCase):
         """Owner Administrators; a protected DACL granting SYSTEM and
         Administrators full control, inherited by files and folders, and
         nobody else anything."""
-        self.assertEqual(SE_DACL_PRESENT | SE_DACL_PROTECTED, descriptor.control & (SE_DACL_PRESENT | SE_DACL_PROTECTED))
+        protection = SE_DACL_PRESENT | SE_DACL_PROTECTED
+        self.assertEqual(protection, descriptor.control & protection)
         self.assertEqual(ADMINISTRATORS, descriptor.owner)
         self.assertEqual([("ACCESS_ALLOWED", INHERITED_BY_FILES_AND_FOLDERS, FILE_ALL_ACCESS, sid)
                           for sid in (SYSTEM, ADMINISTRATORS)], descriptor.dacl)
@@ -154,21 +166,22 @@ class LauncherScenario(unittest.TestCase):
         self.assertIsNone(run.box)
         server = run.server
         made = [folder for folder in server.created_folders() if folder.thread == server.main_thread]
-        self.assertEqual(1, len(made), f"folders made by the launcher's thread {server.main_thread}: all made "
-                                       f"{server.created_folders()}, processes {server.started_processes()}, "
-                                       f"trace of {len(run.trace)} characters, ending {run.trace[-300:]!r}")
+        self.assertEqual(1, len(made), f"folders made: {made}")
         [folder] = made
         self.assertAdminOnly(folder.descriptor)
         parent, name = folder.path.rsplit("\\", 1)
         self.assertEqual(WINDOWS_TEMP.lower(), parent.lower())
         self.assertRegex(name, r"^Quenfold-[0-9a-f]{32}$")
         path = folder.path + "\\" + PACKAGE_NAME
-        [process] = server.started_by_the_program()
+        started = server.started_by_the_program()
+        self.assertEqual(1, len(started), f"processes started: {started}")
+        [process] = started
         self.assertIn(process.image.lower(), MSIEXEC_IMAGES)
         self.assertEqual(f'"{MSIEXEC}" /i "{path}"' + (REINSTALL_PROPERTIES if reinstall else ""),
                          process.command_line)
         self.assertEqual(folder.path, process.directory)
-        self.assertEqual((False, 5), (process.inherits_handles, process.show))
+        self.assertEqual((False, STARTF_USESHOWWINDOW, SW_SHOW),
+                         (process.inherits_handles, process.startup_flags & STARTF_USESHOWWINDOW, process.show))
         self.assertEqual(package.read_bytes(), self.prefix.unix_path(path).read_bytes(),
                          "the package file differs from the package")
         return path

@@ -16,8 +16,6 @@ _INFO = re.compile(r"(\w+)=(" + _TEXT + r"|[0-9a-f]+)")
 
 FILE_CREATE = 2
 FILE_DIRECTORY_FILE = 0x1
-SE_DACL_PRESENT = 0x4
-SE_DACL_PROTECTED = 0x1000
 PROCESS_CREATE_FLAGS_INHERIT_HANDLES = 0x4
 
 
@@ -55,9 +53,12 @@ class Process:
 
 class ServerTrace:
     def __init__(self, text, unix_pid):
-        """The trace of the program whose process has that Unix process id."""
+        """The trace of the program whose process has that Unix process id;
+        a trace without it cannot show what the program did, or did not do."""
         self.text = text
         self.main_thread = next((thread for thread, pid in _FIRST_THREAD.findall(text) if int(pid) == unix_pid), None)
+        if self.main_thread is None:
+            raise AssertionError(f"the server trace ({len(text)} characters) does not show process {unix_pid}")
 
     def created_folders(self):
         """Every folder created anew (FILE_CREATE) with a security descriptor, in order."""

@@ -10,7 +10,6 @@ int LocateComponent(const std::vector<std::string>& args); // component CODE
 int RelatedProducts(const std::vector<std::string>& args); // related UPGRADECODE
 int ShowLocale(const std::vector<std::string>& args);      // locale
 int HoldFile(const std::vector<std::string>& args);        // hold PATH SECONDS
-int ShowLongPath(const std::vector<std::string>& args);    // longpath PATH
 int TimeProgram(const std::vector<std::string>& args);     // time PROGRAM
 int ListWindows(const std::vector<std::string>& args);     // windows
 int SwapFile(const std::vector<std::string>& args);        // swap WATCHED SIZE REPLACEMENT SECONDS

@@ -14,8 +14,7 @@ int wmain(int argc, wchar_t** argv)
         args.push_back(narrow);
     }
     if (args.empty()) {
-        std::fprintf(stderr,
-                     "usage: winprobe box|products|component|related|locale|hold|longpath|time|windows|swap ...\n");
+        std::fprintf(stderr, "usage: winprobe box|products|component|related|locale|hold|time|windows|swap ...\n");
         return 2;
     }
     std::string command = args.front();
@@ -32,8 +31,6 @@ int wmain(int argc, wchar_t** argv)
         return ShowLocale(args);
     if (command == "hold")
         return HoldFile(args);
-    if (command == "longpath")
-        return ShowLongPath(args);
     if (command == "time")
         return TimeProgram(args);
     if (command == "windows")
