@@ -26,7 +26,7 @@ from wine_harness import planted  # noqa: E402
 from wine_harness import prefix as prefixes  # noqa: E402
 from wine_harness import settings  # noqa: E402
 from wine_harness.launcher import DOWNLOADS, install_launcher, run_launcher  # noqa: E402
-from wine_harness.scenario import PRODUCT_X86, machine_prefix  # noqa: E402
+from wine_harness.scenario import PRODUCT_X86, WINDOWS_TEMP, machine_prefix  # noqa: E402
 
 PROGRAMS = {
     "launcher": WINDOWS / "Q7QuenfoldSetupBootEN.exe",
@@ -46,19 +46,21 @@ def nsis_stub(exe):
     return pefile.PE(str(exe), fast_load=True).get_overlay_data_start_offset()
 
 
-def fresh_prefix(name):
+def fresh_prefix(name, server_log=False):
     """A copy of the machine with a 32-bit Outlook, its server and desktop
-    started by an empty GUI program."""
-    prefix = prefixes.scenario(name, machine_prefix("outlook32"))
+    started by an empty GUI program; a timed one traces nothing."""
+    prefix = prefixes.scenario(name, machine_prefix("outlook32"), server_log)
     empty = install_launcher(prefix, name="empty.exe", folder="C:\\bench", source=WINDOWS / "bench" / "bench_empty_gui.exe")
     prefix.start([empty], output=subprocess.DEVNULL).wait(timeout=settings.COMMAND_SECONDS)
     return prefix
 
 
 def assert_fresh_installation(prefix, name):
-    prefix.wait_idle()
-    written = prefix.temp_dir / "QuenfoldSetup.msi"
-    if not written.exists() or written.read_bytes() != settings.PACKAGE_X86.read_bytes():
+    prefix.wait_idle(timeout=settings.INSTALLER_SECONDS)
+    # The peers write to the user's temporary folder, the launcher to a folder of its own.
+    written = [prefix.temp_dir / "QuenfoldSetup.msi"] + list(
+        prefix.unix_path(WINDOWS_TEMP).glob("Quenfold-*/QuenfoldSetup.msi"))
+    if not any(path.exists() and path.read_bytes() == settings.PACKAGE_X86.read_bytes() for path in written):
         raise SystemExit(f"{name} did not write the 32-bit package")
     if PRODUCT_X86 not in prefix.products():
         raise SystemExit(f"{name} did not install the product")
@@ -90,12 +92,12 @@ def wine_times():
 def planted_figures(name):
     """Names planted and libraries taken from the download folder on the
     fresh-installation path."""
-    clean = fresh_prefix(f"clean-{name.replace(' ', '-')}")
+    clean = fresh_prefix(f"clean-{name.replace(' ', '-')}", server_log=True)
     names = planted.libraries_of_a_run(clean, install_launcher(clean, name=PROGRAMS[name].name,
                                                                source=PROGRAMS[name]), expect_box=False)
     assert_fresh_installation(clean, name)
     clean.remove()
-    prefix = fresh_prefix(f"planted-{name.replace(' ', '-')}")
+    prefix = fresh_prefix(f"planted-{name.replace(' ', '-')}", server_log=True)
     names = planted.plant_in_downloads(prefix, names)
     run = run_launcher(prefix, install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name]),
                        expect_box=False, env={"WINEDEBUG": "+loaddll"})

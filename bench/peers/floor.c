@@ -3,7 +3,8 @@
    checks beyond what the calls need). A measuring stick for the benchmark. */
 #include <windows.h>
 #include <msi.h>
-#include <shellapi.h>
+#include <ntsecapi.h>
+#include <sddl.h>
 
 #include "floor.h"
 
@@ -33,14 +34,17 @@ static void Show(UINT id)
 static void Deploy(const char* polishUpgradeCode, const char* productCode, UINT package)
 {
     char code[64] = {0};
-    char path[1024 + 32] = {0};
-    char parameters[1200];
-    int installed = 0;
+    char folder[MAX_PATH + 64], path[MAX_PATH + 96], msiexec[MAX_PATH + 16], command[3 * MAX_PATH];
+    unsigned char random[16];
+    int installed = 0, i;
     DWORD index;
     HRSRC found;
     HGLOBAL loaded;
     DWORD size, written;
     HANDLE file;
+    SECURITY_ATTRIBUTES security = {sizeof security, NULL, FALSE};
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION process;
 
     if (MsiEnumRelatedProductsA(polishUpgradeCode, 0, 0, code) == ERROR_SUCCESS && code[0] != '\0') {
         MessageBoxA(NULL, POLISH_TEXT, CAPTION, MB_OK | MB_ICONEXCLAMATION);
@@ -49,21 +53,35 @@ static void Deploy(const char* polishUpgradeCode, const char* productCode, UINT 
     for (index = 0; !installed && MsiEnumProductsA(index, code) == ERROR_SUCCESS; ++index)
         installed = lstrcmpA(code, productCode) == 0;
 
-    GetTempPathA(1023, path);
-    lstrcatA(path, "QuenfoldSetup.msi");
-    DeleteFileA(path);
+    GetSystemWindowsDirectoryA(folder, MAX_PATH);
+    lstrcatA(folder, "\\Temp\\Quenfold-");
+    RtlGenRandom(random, sizeof random);
+    for (i = 0; i < 16; ++i)
+        wsprintfA(folder + lstrlenA(folder), "%02x", random[i]);
+    ConvertStringSecurityDescriptorToSecurityDescriptorA("O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
+                                                         &security.lpSecurityDescriptor, NULL);
+    CreateDirectoryA(folder, &security);
+    LocalFree(security.lpSecurityDescriptor);
+    wsprintfA(path, "%s\\QuenfoldSetup.msi", folder);
     found = FindResourceA(NULL, MAKEINTRESOURCEA(package), "MSI");
     loaded = LoadResource(NULL, found);
     size = SizeofResource(NULL, found);
-    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
     WriteFile(file, LockResource(loaded), size, &written, NULL);
     CloseHandle(file);
 
-    if (installed) {
-        wsprintfA(parameters, "/i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus", path);
-        ShellExecuteA(NULL, "open", "msiexec.exe", parameters, "", SW_SHOW);
-    } else {
-        ShellExecuteA(NULL, "open", path, "", "", SW_SHOW);
+    GetSystemDirectoryA(msiexec, MAX_PATH);
+    lstrcatA(msiexec, "\\msiexec.exe");
+    wsprintfA(command, installed ? "\"%s\" /i \"%s\" REINSTALL=ALL REINSTALLMODE=vomus" : "\"%s\" /i \"%s\"", msiexec,
+              path);
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    if (CreateProcessA(msiexec, command, NULL, NULL, FALSE, CREATE_DEFAULT_ERROR_MODE, NULL, folder, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
     }
 }
 

@@ -7,6 +7,7 @@ With --screenshots DIR it also saves PNG pictures of the launcher's
 message boxes, each from a machine that makes the launcher show it."""
 import argparse
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -24,27 +25,27 @@ use_build(arguments.build, "demo-wine")
 from wine_harness import prefix as prefixes  # noqa: E402
 from wine_harness import settings  # noqa: E402
 from wine_harness.launcher import install_launcher, run_launcher  # noqa: E402
-from wine_harness.scenario import machine_prefix  # noqa: E402
+from wine_harness.scenario import WINDOWS_TEMP, machine_prefix  # noqa: E402
 
 PRODUCT_X86 = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}"
 
 
-# Each picture: its file name, the machine that makes the launcher show it
-# and the temporary folder the user has.
+# Each picture: its file name, the machine that makes the launcher show it,
+# and whether the Windows temporary folder is missing.
 PICTURES = [
-    ("missing-outlook", "bare", None),
-    ("trial-outlook", "outlook-trial", None),
-    ("polish-edition", "outlook32-polish32", None),
-    ("package-not-written", "outlook32", "C:\\no such folder"),
+    ("missing-outlook", "bare", False),
+    ("trial-outlook", "outlook-trial", False),
+    ("polish-edition", "outlook32-polish32", False),
+    ("package-not-written", "outlook32", True),
 ]
 
 
 def save_pictures(folder):
     folder.mkdir(parents=True, exist_ok=True)
-    for name, machine, temp in PICTURES:
+    for name, machine, no_windows_temp in PICTURES:
         prefix = prefixes.scenario("picture-" + name, machine_prefix(machine))
-        if temp:
-            prefix.set_temp(temp)
+        if no_windows_temp:
+            shutil.rmtree(prefix.unix_path(WINDOWS_TEMP))
         # Xvfb has no window manager: Wine draws the frame and caption itself.
         prefix.add_user_values("Software\\Wine\\X11 Driver", {"Decorated": "N", "Managed": "N"})
         bitmap, png = prefix.path / (name + ".bmp"), folder / (name + ".png")
@@ -73,12 +74,16 @@ def main():
     print(f"Running {exe} ...")
     run = run_launcher(prefix, exe, expect_box=False)
     print("Launcher exit code:", run.exit_code)
-    prefix.wait_idle()
+    prefix.wait_idle(timeout=settings.INSTALLER_SECONDS)
 
-    package = prefix.temp_dir / "QuenfoldSetup.msi"
-    identical = package.exists() and package.read_bytes() == settings.PACKAGE_X86.read_bytes()
-    print(f"Package written: {package} ({package.stat().st_size if package.exists() else 0} bytes, "
-          f"{'identical to' if identical else 'DIFFERENT from'} the 32-bit package)")
+    started = run.server.started_by_the_program()
+    for process in started:
+        print(f"Started: {process.command_line} (in {process.directory})")
+    written = list(prefix.unix_path(WINDOWS_TEMP).glob("Quenfold-*/QuenfoldSetup.msi"))
+    identical = len(written) == 1 and written[0].read_bytes() == settings.PACKAGE_X86.read_bytes()
+    for package in written:
+        print(f"Package written: {package} ({package.stat().st_size} bytes, "
+              f"{'identical to' if identical else 'DIFFERENT from'} the 32-bit package)")
     products = prefix.products()
     print("Installed products after:", products)
     installed = PRODUCT_X86 in products
