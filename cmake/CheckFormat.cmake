@@ -1,11 +1,17 @@
 # Checks that our C and C++ sources keep the repository's clang-format
-# style. The files come from git (tracked, or new and not ignored), so
-# build trees stay out. Run in the source tree:
+# style. The files come from git (tracked, or new and not ignored), or, in
+# a tree that is no git checkout (an unpacked release of the sources),
+# from the tree without its build trees. Run in the source tree:
 # cmake -DCLANG_FORMAT=... -DGIT=... -P CheckFormat.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${GIT} ls-files --cached --others --exclude-standard -- *.c *.cpp *.h
-                OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" listed "${listing}")
+                OUTPUT_VARIABLE listing RESULT_VARIABLE listed_by_git ERROR_QUIET)
+if(listed_by_git EQUAL 0)
+  string(REPLACE "\n" ";" listed "${listing}")
+else()
+  file(GLOB_RECURSE listed RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.c *.cpp *.h)
+  list(FILTER listed EXCLUDE REGEX "^build/")
+endif()
 set(sources "")
 foreach(file IN LISTS listed)
   # Deleted in the working tree but not yet in the index: nothing to check.
