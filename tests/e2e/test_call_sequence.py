@@ -150,8 +150,10 @@ class RelayScenario(LauncherScenario):
 class FreshAndReinstall(RelayScenario):
     machine = "outlook32"
 
-    def test_fresh_installation_then_reinstallation(self):
+    def test_fresh_installation(self):
         self.assertDeploys(reinstall=False, walk=len(self.prefix.products()) + 1)
+
+    def test_reinstallation(self):
         self.register_product(32)
         self.assertDeploys(reinstall=True, walk=self.prefix.products().index(PRODUCT_X86) + 1)
 

@@ -23,36 +23,43 @@ class Deployment:
     def package(self):
         return settings.PACKAGE_X64 if self.bits == 64 else settings.PACKAGE_X86
 
+    @property
+    def product(self):
+        return PRODUCT_X64 if self.bits == 64 else PRODUCT_X86
+
     def test_hands_the_package_over_in_a_folder_of_its_own(self):
         # Another program of the user left a file of the package's name where
         # the launcher once wrote it.
         planted = self.prefix.unix_path(USER_TEMP) / PACKAGE_NAME
         planted.write_bytes(b"another program's package")
-        fresh = self.assertLaunched(self.launch(expect_box=False), self.package)
+        first = self.assertLaunched(self.launch(expect_box=False), self.package)
         self.close_installer()
-
-        self.register_product(self.bits)
-        again = self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=True)
+        # The closed installer may have got as far as registering the product.
+        installed = self.product in self.prefix.products()
+        again = self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=installed)
         self.close_installer()
-        self.assertNotEqual(fresh.rsplit("\\", 1)[0], again.rsplit("\\", 1)[0], "two runs share a folder")
+        self.assertNotEqual(first.rsplit("\\", 1)[0], again.rsplit("\\", 1)[0], "two runs share a folder")
         self.assertEqual(2, len(self.package_folders()))
         self.assertEqual(b"another program's package", planted.read_bytes())
         self.assertEqual([PACKAGE_NAME], self.temp_files())
 
+    def test_reinstallation_hands_over_the_package_to_reinstall(self):
+        self.register_product(self.bits)
+        self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=True)
+
     @unittest.skipIf(settings.MAKER_PACKAGES, "the maker's packages may not install unattended; our development "
                                               "packages show that the installation completes")
     def test_installation_completes_and_the_reinstallation_restores_a_removed_file(self):
-        product = PRODUCT_X64 if self.bits == 64 else PRODUCT_X86
         self.assertLaunched(self.launch(expect_box=False), self.package)
         self.wait_for_installer()
-        self.assertIn(product, self.prefix.products(), "the installer did not install the product")
+        self.assertIn(self.product, self.prefix.products(), "the installer did not install the product")
         payload = self.prefix.unix_path(PAYLOAD[self.bits])
         payload.unlink()
 
         self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=True)
         self.wait_for_installer()
         self.assertTrue(payload.exists(), "the reinstallation did not restore the removed file")
-        self.assertIn(product, self.prefix.products())
+        self.assertIn(self.product, self.prefix.products())
 
 
 class Outlook32Deployment(Deployment, LauncherScenario):

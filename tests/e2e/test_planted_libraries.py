@@ -69,24 +69,25 @@ class PlantedInstaller(LauncherScenario):
     machine = "outlook32"
     CURRENT = "C:\\users\\Public\\Documents"
 
-    def test_never_started_fresh_or_reinstalling(self):
+    def test_never_started_for_a_fresh_installation(self):
+        self.assertStartsOnlyTheSystemsInstaller(reinstall=False)
+
+    def test_never_started_for_a_reinstallation(self):
+        self.register_product(32)
+        self.assertStartsOnlyTheSystemsInstaller(reinstall=True)
+
+    def assertStartsOnlyTheSystemsInstaller(self, reinstall):
         folders = [self.prefix.unix_path(folder) for folder in (DOWNLOADS, self.CURRENT)]
         for folder in folders:
             folder.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(settings.PLANTED_PROGRAM, folder / "msiexec.exe")
-        runs = [self.assertStartsTheSystemsInstaller(reinstall=False)]
-        self.register_product(32)
-        runs.append(self.assertStartsTheSystemsInstaller(reinstall=True))
-        started = [process.image for run in runs for process in run.server.started_processes()]
-        self.assertFalse([image for image in started if image.lower().startswith(("c:\\downloads\\",
-                                                                                  self.CURRENT.lower()))])
-        self.assertEqual([], [name for folder in folders for name in planted.marks(folder)])
-
-    def assertStartsTheSystemsInstaller(self, reinstall):
         run = self.launch(expect_box=False, cwd=self.CURRENT)
         self.assertLaunched(run, settings.PACKAGE_X86, reinstall=reinstall)
         self.close_installer()
-        return run
+        started = [process.image for process in run.server.started_processes()]
+        self.assertFalse([image for image in started if image.lower().startswith(("c:\\downloads\\",
+                                                                                  self.CURRENT.lower()))])
+        self.assertEqual([], [name for folder in folders for name in planted.marks(folder)])
 
 
 if __name__ == "__main__":

@@ -105,6 +105,8 @@ class LauncherScenario(unittest.TestCase):
         """Registers the edition's product code with Windows Installer, by
         its stand-in: the maker's package may not install unattended here."""
         self.prefix.install(settings.STAND_IN_X64 if bits == 64 else settings.STAND_IN_X86)
+        self.assertIn(PRODUCT_X64 if bits == 64 else PRODUCT_X86, self.prefix.products(), "the stand-in registered "
+                                                                                           "nothing")
 
     def libraries_of_a_clean_run(self, expect_box):
         """The libraries that a run loads in a copy of this scenario's prefix."""
