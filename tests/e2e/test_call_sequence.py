@@ -9,7 +9,8 @@ import unittest
 import pefile
 
 from wine_harness import relay, settings
-from wine_harness.scenario import PACKAGE_NAME, POLISH_TEXT, PRODUCT_X86, LauncherScenario
+from wine_harness.scenario import (MSIEXEC, PACKAGE_NAME, POLISH_TEXT, PRODUCT_X86, REINSTALL_PROPERTIES,
+                                   LauncherScenario)
 
 FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA", "GetSystemWindowsDirectoryA",
              "GetSystemWindowsDirectoryW", "OpenProcessToken", "GetTokenInformation", "IsWellKnownSid",
@@ -21,7 +22,6 @@ MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
 POLISH_32 = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"
 ADMIN_ONLY = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
-MSIEXEC = "C:\\windows\\system32\\msiexec.exe"
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 PROCESS_IMAGE_LOAD_POLICY = 10
 
@@ -114,7 +114,7 @@ def deployment(size, reinstall):
     """From the Windows folder to the launch: the folder is the run's own,
     so the tests put in the name that the run drew."""
     path = "$FOLDER\\" + PACKAGE_NAME
-    command = f'"{MSIEXEC}" /i "{path}"' + (" REINSTALL=ALL REINSTALLMODE=vomus" if reinstall else "")
+    command = f'"{MSIEXEC}" /i "{path}"' + (REINSTALL_PROPERTIES if reinstall else "")
     return ["GetSystemWindowsDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)", "OpenProcessToken(current, 0x8)",
             "GetTokenInformation(token, 1)", "IsWellKnownSid(22)", "CloseHandle(token)",
             f'ConvertStringSecurityDescriptorToSecurityDescriptorA("{ADMIN_ONLY}", 1)', "RtlGenRandom(16 bytes)",

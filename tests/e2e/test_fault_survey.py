@@ -87,8 +87,7 @@ class WindowsTemporaryFolder(Survey):
         # Wine reports the short write as a success; the launcher checks the count.
         self.assertIn("message", self.row("Windows temporary folder on a full disk (4 KiB tmpfs)", expect_box=True))
         # The folder was made, and removed with the partial package.
-        server = self.run.server
-        self.assertEqual(1, len([made for made in server.created_folders() if made.thread == server.main_thread]))
+        self.assertEqual(1, len(self.run.server.created_by_the_program()))
 
 
 class UsersTemporaryFolder(Survey):

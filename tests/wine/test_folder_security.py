@@ -8,13 +8,11 @@ import os
 import unittest
 
 from wine_harness import prefix as prefixes
+from wine_harness.scenario import FILE_ALL_ACCESS, INHERITED_BY_FILES_AND_FOLDERS, SE_DACL_PRESENT, SE_DACL_PROTECTED
 
 PROGRAM = os.environ["QUENFOLD_FOLDER_SECURITY_PROGRAM"]
-FILE_ALL_ACCESS = 0x1F01FF
 RIGHTS = ("add-file", "add-subfolder", "write", "append", "delete", "delete-child", "write-dac", "write-owner")
 ACCESS_ALLOWED = 0
-INHERITED_BY_FILES_AND_FOLDERS = 0x03
-SE_DACL_PRESENT, SE_DACL_PROTECTED = 0x0004, 0x1000
 
 
 class FolderSecurity(unittest.TestCase):

@@ -167,7 +167,7 @@ class LauncherScenario(unittest.TestCase):
         self.assertEqual(0, run.exit_code)
         self.assertIsNone(run.box)
         server = run.server
-        made = [folder for folder in server.created_folders() if folder.thread == server.main_thread]
+        made = server.created_by_the_program()
         self.assertEqual(1, len(made), f"folders made: {made}")
         [folder] = made
         self.assertAdminOnly(folder.descriptor)

@@ -87,6 +87,10 @@ class ServerTrace:
                                      int(fields["flags"], 16), int(fields["show"])))
         return processes
 
+    def created_by_the_program(self):
+        """The folders the program itself created with a descriptor."""
+        return [folder for folder in self.created_folders() if folder.thread == self.main_thread]
+
     def started_by_the_program(self):
         """The processes the program itself started, without the start of
         Wine's session (wineboot --init) that the first process of a prefix
