@@ -32,16 +32,20 @@ class Deployment:
         # the launcher once wrote it.
         planted = self.prefix.unix_path(USER_TEMP) / PACKAGE_NAME
         planted.write_bytes(b"another program's package")
-        first = self.assertLaunched(self.launch(expect_box=False), self.package)
+        runs = [self.launch(expect_box=False)]
+        first = self.assertLaunched(runs[0], self.package)
         self.close_installer()
         # The closed installer may have got as far as registering the product.
         installed = self.product in self.prefix.products()
-        again = self.assertLaunched(self.launch(expect_box=False), self.package, reinstall=installed)
+        runs.append(self.launch(expect_box=False))
+        again = self.assertLaunched(runs[1], self.package, reinstall=installed)
         self.close_installer()
         self.assertNotEqual(first.rsplit("\\", 1)[0], again.rsplit("\\", 1)[0], "two runs share a folder")
         self.assertEqual(2, len(self.package_folders()))
         self.assertEqual(b"another program's package", planted.read_bytes())
-        self.assertEqual([PACKAGE_NAME], self.temp_files())
+        # The installer keeps files of its own there; the launcher opens nothing.
+        self.assertEqual([], [path for run in runs for path in run.server.opened_by_the_program()
+                              if path.lower().startswith(USER_TEMP.lower() + "\\")])
 
     def test_reinstallation_hands_over_the_package_to_reinstall(self):
         self.register_product(self.bits)

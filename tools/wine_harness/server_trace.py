@@ -11,6 +11,7 @@ _CREATE_FOLDER = re.compile(
     r"objattr=\{rootdir=\w+,attributes=\w+,sd=\{(.*)\},name=" + _TEXT + r"\}", re.M)
 _DESCRIPTOR = re.compile(r"^control=([0-9a-f]+),owner=([^,]*),group=([^,]*),sacl=\{.*?\},dacl=\{(.*)\}$")
 _ACE = re.compile(r"\{type=(\w+),flags=([0-9a-f]+),mask=([0-9a-f]+),sid=([^}]*)\}")
+_OPEN_FILE = re.compile(r"^(\w+): create_file\( .*?objattr=\{.*?,name=" + _TEXT + r"\}", re.M)
 _NEW_PROCESS = re.compile(r"^(\w+): new_process\( .*?, flags=([0-9a-f]+), .*?info=\{(.*?)\}, env=", re.M)
 _INFO = re.compile(r"(\w+)=(" + _TEXT + r"|[0-9a-f]+)")
 
@@ -86,6 +87,11 @@ class ServerTrace:
                                      bool(int(flags, 16) & PROCESS_CREATE_FLAGS_INHERIT_HANDLES),
                                      int(fields["flags"], 16), int(fields["show"])))
         return processes
+
+    def opened_by_the_program(self):
+        """Every file and folder the program itself created or opened, by path."""
+        paths = [_unescape(name) for thread, name in _OPEN_FILE.findall(self.text) if thread == self.main_thread]
+        return [path[4:] if path.startswith("\\??\\") else path for path in paths]
 
     def created_by_the_program(self):
         """The folders the program itself created with a descriptor."""
