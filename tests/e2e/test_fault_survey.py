@@ -171,6 +171,9 @@ class PlantedLibraries(Survey):
 
 class TwoLaunchersAtOnce(Survey):
     def test_both_started_at_the_same_moment(self):
+        # Registered beforehand, so that both decide alike: on a bare machine
+        # the first installer may finish before the second launcher asks.
+        self.register_product(32)
         exe = install_launcher(self.prefix)
         offset = self.prefix.log_size()
         launchers = [self.prefix.start([exe], output=subprocess.DEVNULL, cwd=exe.rsplit("\\", 1)[0])
@@ -180,7 +183,7 @@ class TwoLaunchersAtOnce(Survey):
         runs = [LauncherRun(exit_code=launcher.returncode, box=None, trace=self.prefix.log_since(offset),
                             unix_pid=launcher.pid) for launcher in launchers]
         self.close_installer()
-        paths = [self.assertLaunched(run, self.package) for run in runs]
+        paths = [self.assertLaunched(run, self.package, reinstall=True) for run in runs]
         self.assertNotEqual(paths[0].rsplit("\\", 1)[0], paths[1].rsplit("\\", 1)[0], "two launchers share a folder")
         ROWS.append(("two launchers started at once", "both launched, each from a folder of its own, the package "
                                                       "whole", "two folders, no file shared"))
