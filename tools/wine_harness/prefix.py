@@ -201,7 +201,15 @@ def create_base():
         for old in (_BASE, _VARIANTS, _SCENARIOS):
             shutil.rmtree(old, ignore_errors=True)
         base = WinePrefix(_BASE)
-        base.run(["wineboot", "-i"], timeout=300)
+        try:
+            base.run(["wineboot", "-i"], timeout=300)
+        except WineError:
+            # A fresh prefix's very first boot has been seen to fail at once
+            # ("could not load kernel32.dll") and not on a second try: that
+            # is Wine's start-up, not anything under test.
+            base.kill()
+            shutil.rmtree(_BASE, ignore_errors=True)
+            base.run(["wineboot", "-i"], timeout=300)
         base.wait_idle(timeout=120)
         (_BASE / ".ready").touch()
 
