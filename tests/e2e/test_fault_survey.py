@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from wine_harness import planted, settings
-from wine_harness.launcher import LauncherRun, install_launcher
+from wine_harness.launcher import LauncherRun, install_launcher, start_launcher
 from wine_harness.prefix import WineError, windows_path
 from wine_harness.scenario import (PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
                                    first_line, launcher_message)
@@ -53,8 +53,8 @@ class Survey(LauncherScenario):
         return "its folder with the whole package, for the installer" if folders else "nothing"
 
     def row(self, situation, expect_box=False, source=None, debug="-all", note=""):
-        self.run = self.launch(expect_box=expect_box, source=source, debug=debug)
-        outcome = self.outcome(self.run)
+        self.last_run = self.launch(expect_box=expect_box, source=source, debug=debug)
+        outcome = self.outcome(self.last_run)
         self.close_installer()
         ROWS.append((situation, outcome, self.left_behind() + note))
         return outcome
@@ -87,7 +87,7 @@ class WindowsTemporaryFolder(Survey):
         # Wine reports the short write as a success; the launcher checks the count.
         self.assertIn("message", self.row("Windows temporary folder on a full disk (4 KiB tmpfs)", expect_box=True))
         # The folder was made, and removed with the partial package.
-        self.assertEqual(1, len(self.run.server.created_by_the_program()))
+        self.assertEqual(1, len(self.last_run.server.created_by_the_program()))
 
 
 class UsersTemporaryFolder(Survey):
@@ -125,8 +125,8 @@ class UsersTemporaryFolder(Survey):
                                    windows_path(intruder), "15"])
         try:
             self.assertEqual("watching", first_line(racer))
-            self.run = self.launch(expect_box=False)
-            outcome = self.outcome(self.run)
+            run = self.launch(expect_box=False)
+            outcome = self.outcome(run)
             # It watches while the installer starts, then gives up.
             self.assertEqual("not seen", first_line(racer), "the package appeared in the user's temporary folder")
         finally:
@@ -166,7 +166,7 @@ class PlantedLibraries(Survey):
         count = len(planted.plant_in_downloads(self.prefix, names))
         self.assertIn("launched", self.row(f"{count} libraries planted beside the launcher",
                                            debug="+loaddll"))
-        self.assertNothingPlantedTaken(self.run)
+        self.assertNothingPlantedTaken(self.last_run)
 
 
 class TwoLaunchersAtOnce(Survey):
@@ -176,8 +176,7 @@ class TwoLaunchersAtOnce(Survey):
         self.register_product(32)
         exe = install_launcher(self.prefix)
         offset = self.prefix.log_size()
-        launchers = [self.prefix.start([exe], output=subprocess.DEVNULL, cwd=exe.rsplit("\\", 1)[0])
-                     for _ in range(2)]
+        launchers = [start_launcher(self.prefix, exe) for _ in range(2)]
         for launcher in launchers:
             launcher.wait(timeout=settings.COMMAND_SECONDS)
         runs = [LauncherRun(exit_code=launcher.returncode, box=None, trace=self.prefix.log_since(offset),

@@ -34,16 +34,20 @@ def install_launcher(prefix, name="Q7QuenfoldSetupBootEN.exe", folder=DOWNLOADS,
     return folder + "\\" + name
 
 
-def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None, cwd=None):
+def start_launcher(prefix, exe, args=(), env=None, cwd=None):
     """Starts the launcher in the folder cwd, or in its own folder as the
-    shell starts a downloaded program; reads its message box if one is
+    shell starts a downloaded program, and returns at once."""
+    return prefix.start([exe] + list(args), env=env, output=subprocess.DEVNULL, cwd=cwd or exe.rsplit("\\", 1)[0])
+
+
+def run_launcher(prefix, exe, args=(), expect_box=True, picture=None, env=None, cwd=None):
+    """Starts the launcher (see start_launcher); reads its message box if one is
     expected (and saves a BMP picture of it to the Unix path picture, if
     given) and presses OK; returns its exit code. A missing box or a
     launcher that does not end fails with what was seen. What it started
     is left running."""
     offset = prefix.log_size()
-    launcher = prefix.start([exe] + list(args), env=env, output=subprocess.DEVNULL,
-                            cwd=cwd or exe.rsplit("\\", 1)[0])
+    launcher = start_launcher(prefix, exe, args, env, cwd)
     box = None
     try:
         if expect_box:
