@@ -1,9 +1,5 @@
 #include "q7_file_write.h"
 
-Q7FileWrite::Q7FileWrite(LPCSTR fileName, DWORD shareMode) : Q7FileWrite(fileName, shareMode, CREATE_ALWAYS)
-{
-}
-
 Q7FileWrite::Q7FileWrite(LPCSTR fileName, DWORD shareMode, DWORD creationDisposition) : m_file(INVALID_HANDLE_VALUE)
 {
     Open(fileName, shareMode, creationDisposition);

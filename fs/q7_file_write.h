@@ -6,9 +6,7 @@
 class Q7FileWrite
 {
 public:
-    // Opens with CREATE_ALWAYS, or the given disposition; ask IsOpen for
-    // the outcome.
-    Q7FileWrite(LPCSTR fileName, DWORD shareMode);
+    // Opens with the given disposition; ask IsOpen for the outcome.
     Q7FileWrite(LPCSTR fileName, DWORD shareMode, DWORD creationDisposition);
     virtual ~Q7FileWrite();
 

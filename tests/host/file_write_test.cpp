@@ -23,7 +23,7 @@ TEST_F(FileWriteTest, CreatesAnewWritesInOrderAndClosesOnce)
     std::string name = m_dir.File("package.msi");
     WriteFile(name, "an older and longer content");
     {
-        Q7FileWrite file(name.c_str(), FILE_SHARE_READ);
+        Q7FileWrite file(name.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
         ASSERT_TRUE(file.IsOpen());
         EXPECT_TRUE(file.Write("abc", 3));
         EXPECT_TRUE(file.Write("", 0));
@@ -43,7 +43,7 @@ TEST_F(FileWriteTest, FailedOpenLeavesItClosedAndMakesNoFurtherCall)
 {
     std::string name = m_dir.File("missing/package.msi");
     {
-        Q7FileWrite file(name.c_str(), FILE_SHARE_READ);
+        Q7FileWrite file(name.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
         EXPECT_FALSE(file.IsOpen());
         EXPECT_FALSE(file.Write("abc", 3));
     }
@@ -55,7 +55,7 @@ TEST_F(FileWriteTest, FailedOpenLeavesItClosedAndMakesNoFurtherCall)
 TEST_F(FileWriteTest, OpenClosesTheOpenFileFirstEvenWhenTheNewOpenFails)
 {
     std::string first = m_dir.File("first");
-    Q7FileWrite file(first.c_str(), 0);
+    Q7FileWrite file(first.c_str(), 0, CREATE_ALWAYS);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_TRUE(file.Open(m_dir.File("second").c_str(), FILE_SHARE_READ, CREATE_ALWAYS));
     EXPECT_FALSE(file.Open(m_dir.File("none/third").c_str(), 0, CREATE_ALWAYS));
@@ -69,7 +69,7 @@ TEST_F(FileWriteTest, PassesTheCallersDisposition)
 {
     std::string name = m_dir.File("kept");
     WriteFile(name, "kept");
-    Q7FileWrite file(m_dir.File("other").c_str(), FILE_SHARE_READ);
+    Q7FileWrite file(m_dir.File("other").c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
     EXPECT_FALSE(file.Open(m_dir.File("absent").c_str(), 0, OPEN_EXISTING));
     EXPECT_TRUE(file.Open(name.c_str(), FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
     EXPECT_EQ("kept", ReadFile(name));
@@ -79,7 +79,7 @@ TEST_F(FileWriteTest, PassesTheCallersDisposition)
 TEST_F(FileWriteTest, AShortWriteReportedAsSuccessIsAFailure)
 {
     std::string name = m_dir.File("package.msi");
-    Q7FileWrite file(name.c_str(), FILE_SHARE_READ);
+    Q7FileWrite file(name.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
     standin::LimitWrites(4);
     EXPECT_FALSE(file.Write("0123456789", 10));
     EXPECT_TRUE(file.Write("abcd", 4));

@@ -52,11 +52,11 @@ protected:
 TEST_F(FileWriteOnWindows, CreateAlwaysEmptiesAnExistingFile)
 {
     {
-        Q7FileWrite old(m_file.c_str(), 0);
+        Q7FileWrite old(m_file.c_str(), 0, CREATE_ALWAYS);
         ASSERT_TRUE(old.Write("an older and much longer package", 32));
     }
     {
-        Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ);
+        Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
         ASSERT_TRUE(file.IsOpen());
         EXPECT_TRUE(file.Write("new", 3));
         EXPECT_TRUE(file.Write("", 0));
@@ -69,7 +69,7 @@ TEST_F(FileWriteOnWindows, CreateAlwaysEmptiesAnExistingFile)
 TEST_F(FileWriteOnWindows, CreateNewLeavesAnExistingFileAlone)
 {
     {
-        Q7FileWrite other(m_file.c_str(), 0);
+        Q7FileWrite other(m_file.c_str(), 0, CREATE_ALWAYS);
         ASSERT_TRUE(other.Write("someone else's", 14));
     }
     Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ, CREATE_NEW);
@@ -81,7 +81,7 @@ TEST_F(FileWriteOnWindows, CreateNewLeavesAnExistingFileAlone)
 
 TEST_F(FileWriteOnWindows, MissingDirectoryFails)
 {
-    Q7FileWrite file((m_dir + "\\no such folder\\package.msi").c_str(), FILE_SHARE_READ);
+    Q7FileWrite file((m_dir + "\\no such folder\\package.msi").c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Write("x", 1));
     file.Close();
@@ -90,7 +90,7 @@ TEST_F(FileWriteOnWindows, MissingDirectoryFails)
 
 TEST_F(FileWriteOnWindows, OthersMayReadButNeitherWriteNorDeleteWhileOpen)
 {
-    Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ);
+    Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("payload", 7));
 
@@ -116,7 +116,7 @@ TEST_F(FileWriteOnWindows, OthersMayReadButNeitherWriteNorDeleteWhileOpen)
 // was opened for writing alone.
 TEST_F(FileWriteOnWindows, ItsOwnHandleCannotRead)
 {
-    Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ);
+    Q7FileWrite file(m_file.c_str(), FILE_SHARE_READ, CREATE_ALWAYS);
     ASSERT_TRUE(file.IsOpen());
     HANDLE refusingReaders = OpenOther(m_file, GENERIC_READ, FILE_SHARE_WRITE);
     EXPECT_NE(INVALID_HANDLE_VALUE, refusingReaders) << "error " << GetLastError();
