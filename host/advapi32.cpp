@@ -1,15 +1,12 @@
 // advapi32: security descriptors from their text, the random number
 // generator and the process's token, answering from the script.
-#include <set>
+#include <algorithm>
 
 #include "stand_in_state.h"
 
 namespace standin {
 
 namespace {
-
-// A descriptor made by the stand-in is its text, which the log shows.
-std::set<const std::string*> g_descriptors;
 
 // The SIDs a token can name; only their addresses matter.
 const char g_systemSid = 'S';
@@ -37,10 +34,17 @@ void RunAsLocalSystem(bool system)
     TheMachine().localSystem = system;
 }
 
+std::list<std::string>::iterator FindDescriptor(const void* descriptor)
+{
+    std::list<std::string>& made = TheMachine().descriptors;
+    return std::find_if(made.begin(), made.end(),
+                        [descriptor](const std::string& text) { return &text == descriptor; });
+}
+
 std::string DescriptorText(const void* descriptor)
 {
-    auto found = g_descriptors.find(static_cast<const std::string*>(descriptor));
-    return found != g_descriptors.end() ? **found : "unknown descriptor";
+    auto found = FindDescriptor(descriptor);
+    return found != TheMachine().descriptors.end() ? *found : "unknown descriptor";
 }
 
 } // namespace standin
@@ -55,24 +59,11 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD rev
            ") -> " + (made ? "descriptor" : "failed"));
     if (!made)
         return FALSE;
-    std::string* made_descriptor = new std::string(text);
-    g_descriptors.insert(made_descriptor);
-    *descriptor = made_descriptor;
+    std::string& made_descriptor = TheMachine().descriptors.emplace_back(text);
+    *descriptor = &made_descriptor;
     if (size != nullptr)
-        *size = static_cast<ULONG>(made_descriptor->size());
+        *size = static_cast<ULONG>(made_descriptor.size());
     return TRUE;
-}
-
-// Only descriptors are ever freed this way here.
-HLOCAL LocalFree(HLOCAL block)
-{
-    auto found = g_descriptors.find(static_cast<std::string*>(block));
-    Record(std::string("LocalFree(") + (found != g_descriptors.end() ? "descriptor" : "unknown") + ")");
-    if (found == g_descriptors.end())
-        return block;
-    delete *found;
-    g_descriptors.erase(found);
-    return nullptr;
 }
 
 BOOLEAN SystemFunction036(PVOID buffer, ULONG length)

@@ -38,18 +38,22 @@ int OpenFileCount()
     return count;
 }
 
-std::string NativePath(const char* windowsPath)
+std::string NativePath(const std::string& nativeRoot, const std::string& windowsPath)
 {
     std::string path(windowsPath);
     bool onDriveC = path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\';
-    if (onDriveC) {
-        const std::string& root = TheMachine().driveC;
-        path = (root.empty() ? std::string("/nonexistent-drive-c") : root) + "/" + path.substr(3);
-    }
+    if (onDriveC)
+        path = nativeRoot + "/" + path.substr(3);
     for (char& ch : path)
         if (ch == '\\')
             ch = '/';
     return path;
+}
+
+std::string NativePath(const char* windowsPath)
+{
+    const std::string& root = TheMachine().driveC;
+    return NativePath(root.empty() ? std::string("/nonexistent-drive-c") : root, windowsPath);
 }
 
 } // namespace standin

@@ -1,5 +1,6 @@
 // HeapAlloc and HeapFree over malloc, counted so that tests can tell how
-// much memory a deployment takes.
+// much memory a deployment takes; and LocalFree, for the security
+// descriptors that the stand-in's advapi32 hands out.
 #include <stdlib.h>
 
 #include "stand_in_state.h"
@@ -69,4 +70,16 @@ BOOL HeapFree(HANDLE, DWORD, LPVOID block)
     g_figures.currentBytes -= bytes <= g_figures.currentBytes ? bytes : g_figures.currentBytes;
     free(start);
     return TRUE;
+}
+
+// Only descriptors are ever freed this way here.
+HLOCAL LocalFree(HLOCAL block)
+{
+    auto found = FindDescriptor(block);
+    bool known = found != TheMachine().descriptors.end();
+    Record(std::string("LocalFree(") + (known ? "descriptor" : "unknown") + ")");
+    if (!known)
+        return block;
+    TheMachine().descriptors.erase(found);
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@ struct Machine
     bool failRandom = false;
     bool failSecurityDescriptors = false;
     bool localSystem = false;
+    // The descriptors made and not yet given back with LocalFree, each as
+    // its text: the text's address is the descriptor.
+    std::list<std::string> descriptors;
 
     // msi
     std::map<std::string, INSTALLSTATE> components;
@@ -82,7 +86,10 @@ std::string HandleName(HANDLE handle);
 std::string ResourceName(const char* name);
 // "zeroed" when the first `bytes` bytes are all zero, else "dirty".
 std::string BufferState(const char* buffer, size_t bytes);
-// What a security descriptor made by the stand-in says, as its text.
+// A security descriptor made by the stand-in, among the machine's
+// descriptors (their end when it made no such one); and what it says, as
+// its text.
+std::list<std::string>::iterator FindDescriptor(const void* descriptor);
 std::string DescriptorText(const void* descriptor);
 
 void ResetHeap();

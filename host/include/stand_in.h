@@ -26,6 +26,9 @@ void SetModuleFileName(const std::string& path);
 // Drive C: is this native folder: a path "C:\a\b" is the file <root>/a/b.
 // Until one is set, drive C: holds nothing and nothing can be made there.
 void SetDriveC(const std::string& nativeRoot);
+// Where a Windows path lies under a native folder serving as drive C:
+// (any other path only has its separators turned).
+std::string NativePath(const std::string& nativeRoot, const std::string& windowsPath);
 // What GetSystemWindowsDirectoryA answers ("C:\Windows" unless set; empty:
 // the call fails). GetSystemWindowsDirectoryW answers the same folder
 // unless SetWideWindowsDirectory names another (in UTF-8), as for a folder

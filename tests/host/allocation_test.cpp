@@ -28,5 +28,5 @@ TEST_F(LauncherTest, DeployingALargePackageCopiesNothing)
                   return line.rfind("WriteFile(file#2, 67108864 bytes", 0) == 0;
               }));
     EXPECT_EQ(std::string(package.data(), size),
-              drive.Contents()["C:\\Windows\\Temp\\Quenfold-000102030405060708090a0b0c0d0e0f\\QuenfoldSetup.msi"]);
+              drive.Contents()[std::string("C:\\Windows\\Temp\\") + kFirstFolderName + "\\QuenfoldSetup.msi"]);
 }

@@ -24,9 +24,7 @@ const char kAdminOnly[] = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 const std::string kPackage64 = std::string("64-bit package\0with a NUL", 25);
 const std::string kPackage32 = "32-bit package, a little longer";
 
-// The random generator counts from 0x00 unless told otherwise: the first
-// folder is named after the bytes 00 to 0f.
-const std::string kFirstFolder = "C:\\Windows\\Temp\\Quenfold-000102030405060708090a0b0c0d0e0f";
+const std::string kFirstFolder = std::string("C:\\Windows\\Temp\\") + kFirstFolderName;
 const std::vector<uint8_t> kTakenBytes(16, 0xAA);
 const std::string kTakenFolder = "C:\\Windows\\Temp\\Quenfold-" + std::string(32, 'a');
 
@@ -252,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kSystem,
                           {"GetFileAttributesA(\"C:\\Windows\\SystemTemp\") -> 0x10"}, kNewFolder, kFindResource,
                           kWrite, kFreshLaunch}),
-                   true, "C:\\Windows\\SystemTemp\\Quenfold-000102030405060708090a0b0c0d0e0f"},
+                   true, std::string("C:\\Windows\\SystemTemp\\") + kFirstFolderName},
         DeployCase{"SystemWithoutSystemTempWritesToTemp", 32, [](const DriveC&) { standin::RunAsLocalSystem(true); },
                    Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kSystem,
                           {"GetFileAttributesA(\"C:\\Windows\\SystemTemp\") -> 0xFFFFFFFF"}, kNewFolder,

@@ -5,6 +5,7 @@
 #include "stand_in.h"
 
 const char kFolderEntry[] = "<folder>";
+const char kFirstFolderName[] = "Quenfold-000102030405060708090a0b0c0d0e0f";
 
 DriveC::DriveC()
 {
@@ -20,11 +21,7 @@ void DriveC::Mount() const
 
 std::string DriveC::Native(const std::string& windowsPath) const
 {
-    std::string path = m_root.Path() + "/" + windowsPath.substr(3);
-    for (char& ch : path)
-        if (ch == '\\')
-            ch = '/';
-    return path;
+    return standin::NativePath(m_root.Path(), windowsPath);
 }
 
 void DriveC::MakeFolder(const std::string& windowsPath) const

@@ -27,3 +27,6 @@ private:
 };
 
 extern const char kFolderEntry[];
+// The stand-in's random generator counts from 0x00 unless told otherwise:
+// the first folder a deployment makes is named after the bytes 00 to 0f.
+extern const char kFirstFolderName[];
