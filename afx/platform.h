@@ -7,6 +7,9 @@
 #include <msi.h>
 #include <ntsecapi.h>
 #include <sddl.h>
+#include <userenv.h>
+#define AFX_WIDE(text) L##text
 #else
 #include "win32_stand_in.h"
+#define AFX_WIDE(text) u##text
 #endif

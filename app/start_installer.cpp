@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "afx_system_folders.h"
+#include "installer_environment.h"
 #include "q7_fs_path.h"
 
 namespace {
@@ -23,6 +24,10 @@ bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall)
     CStringA msiexec = Q7FsPathT<Traits::Q7FsPathStrTraitA>(systemDirectory).Join("msiexec.exe");
     CStringA commandLine;
     commandLine.Format(reinstall ? kReinstallCommand : kInstallCommand, msiexec.GetString(), packagePath);
+    // Never the launcher's own environment: no fallback to it either.
+    Q7EnvironmentBlock environment;
+    if (!Q7BuildInstallerEnvironment(packageFolder, environment))
+        return false;
 
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
@@ -34,7 +39,8 @@ bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall)
     // system's boxes from the launcher: the installer has its own user
     // interface.
     if (!CreateProcessA(msiexec, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE,
-                        CREATE_DEFAULT_ERROR_MODE, nullptr, packageFolder, &startup, &process))
+                        CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT, environment.Data(), packageFolder,
+                        &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -36,7 +36,12 @@ void SetCreateProcessResult(bool started)
 
 int OpenHandleCount()
 {
-    return static_cast<int>(TheMachine().handles.size());
+    return static_cast<int>(TheMachine().handles.size() + TheMachine().environmentBlocks.size());
+}
+
+std::vector<std::string> StartedEnvironment()
+{
+    return TheMachine().startedEnvironment;
 }
 
 } // namespace standin
@@ -44,6 +49,15 @@ int OpenHandleCount()
 using namespace standin;
 
 namespace {
+
+// The entries of a Unicode block, up to the empty one that ends it.
+std::vector<std::string> BlockEntries(const WCHAR* block)
+{
+    std::vector<std::string> entries;
+    for (const WCHAR* entry = block; *entry != 0; entry += std::char_traits<char16_t>::length(entry) + 1)
+        entries.push_back(Utf8(entry));
+    return entries;
+}
 
 // Like Windows: a text that does not fit writes nothing and asks for the
 // room it needs, its NUL included; an empty answer is a failure.
@@ -122,6 +136,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPPROCESS_INFORMATION processInformation)
 {
     bool started = TheMachine().createProcessSucceeds;
+    // Only a Unicode block is ever handed on here.
+    TheMachine().startedEnvironment = environment != nullptr && (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0
+                                          ? BlockEntries(static_cast<const WCHAR*>(environment))
+                                          : std::vector<std::string>();
     std::string line = "CreateProcessA(" + Quote(applicationName) + ", " + Quote(commandLine) + ", " +
                        (processAttributes == nullptr ? "null" : "security") + ", " +
                        (threadAttributes == nullptr ? "null" : "security") + ", " +

@@ -28,6 +28,24 @@ std::u16string Utf16(const std::string& utf8)
     return wide;
 }
 
+std::string Utf8(const std::u16string& wide)
+{
+    std::string utf8;
+    for (char16_t code : wide) {
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 } // namespace standin
 
 using namespace standin;

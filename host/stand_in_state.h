@@ -51,6 +51,8 @@ struct Machine
     bool failWrites = false;
     size_t writeLimit = ~static_cast<size_t>(0);
     bool createProcessSucceeds = true;
+    std::vector<std::u16string> launcherEnvironment;
+    std::vector<std::string> startedEnvironment;
 
     // advapi32
     std::deque<uint8_t> randomBytes;
@@ -61,6 +63,25 @@ struct Machine
     // The descriptors made and not yet given back with LocalFree, each as
     // its text: the text's address is the descriptor.
     std::list<std::string> descriptors;
+
+    // userenv
+    std::vector<std::string> machineEnvironment = {
+        "ALLUSERSPROFILE=%SystemDrive%\\ProgramData",
+        "ComSpec=%SystemRoot%\\system32\\cmd.exe",
+        "Path=%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\WindowsPowerShell\\v1.0\\",
+        "PATHEXT=.COM;.EXE;.BAT;.CMD",
+        "PSModulePath=%SystemRoot%\\system32\\WindowsPowerShell\\v1.0\\Modules\\",
+        "SystemDrive=%SystemDrive%",
+        "SystemRoot=%SystemRoot%",
+        "TEMP=%SystemRoot%\\TEMP",
+        "TMP=%SystemRoot%\\TEMP",
+        "USERNAME=SYSTEM",
+        "USERPROFILE=%SystemDrive%\\Users\\Default",
+        "windir=%SystemRoot%",
+    };
+    bool failEnvironmentBlocks = false;
+    // The blocks handed out and not yet destroyed.
+    std::list<std::u16string> environmentBlocks;
 
     // msi
     std::map<std::string, INSTALLSTATE> components;
@@ -97,5 +118,10 @@ void ResetHeap();
 // Text in the stand-in's two encodings.
 std::u16string Utf16(const std::string& utf8);
 std::u16string Latin1(const std::string& narrow);
+std::string Utf8(const std::u16string& wide);
+
+// The named variable's value in an environment of "name=value" entries,
+// the name matched without regard to case; null when it has none.
+const std::u16string* FindVariable(const std::vector<std::u16string>& environment, const std::u16string& name);
 
 } // namespace standin

@@ -47,8 +47,13 @@ void FailWrites(bool fail);
 // disk may under Wine.
 void LimitWrites(size_t bytes);
 void SetCreateProcessResult(bool started);
+// The launcher's own environment as it got it, "name=value" in UTF-8.
+void SetLauncherEnvironment(const std::vector<std::string>& entries);
+// The environment the last started process was given, "name=value" in
+// UTF-8 in the block's order; empty when it was given none of its own.
+std::vector<std::string> StartedEnvironment();
 int OpenFileCount();
-// Files, tokens, processes and threads still open.
+// Files, tokens, processes, threads and environment blocks still open.
 int OpenHandleCount();
 
 // Heap figures since the last Reset; blocks above the limit fail.
@@ -69,6 +74,14 @@ void QueueRandomBytes(const std::vector<uint8_t>& bytes);
 void FailRandom(bool fail);
 void FailSecurityDescriptors(bool fail);
 void RunAsLocalSystem(bool system);
+
+// userenv
+// The machine's variables that CreateEnvironmentBlock gives for no user,
+// "name=value" in UTF-8. As userenv does, it expands %SystemRoot% and
+// %SystemDrive% in them with the calling process's own variables. Unless
+// set, a Windows machine's usual few.
+void SetMachineEnvironment(const std::vector<std::string>& entries);
+void FailEnvironmentBlocks(bool fail);
 
 // msi
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state);

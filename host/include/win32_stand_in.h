@@ -116,6 +116,7 @@ enum WELL_KNOWN_SID_TYPE
 
 #define STARTF_USESHOWWINDOW 0x1u
 #define CREATE_DEFAULT_ERROR_MODE 0x04000000u
+#define CREATE_UNICODE_ENVIRONMENT 0x00000400u
 
 #define TOKEN_QUERY 0x8u
 #define SECURITY_MAX_SID_SIZE 68
@@ -148,6 +149,7 @@ enum WELL_KNOWN_SID_TYPE
 #define ERROR_DISK_FULL 112u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_ALREADY_EXISTS 183u
+#define ERROR_ENVVAR_NOT_FOUND 203u
 #define ERROR_NO_MORE_ITEMS 259u
 #define ERROR_BAD_CONFIGURATION 1610u
 
@@ -193,6 +195,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION processInformation);
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 
 // advapi32
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
@@ -202,6 +206,10 @@ BOOLEAN SystemFunction036(PVOID buffer, ULONG length);
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token);
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size, PDWORD needed);
 BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE kind);
+
+// userenv
+BOOL CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit);
+BOOL DestroyEnvironmentBlock(LPVOID environment);
 
 // user32
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

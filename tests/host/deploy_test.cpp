@@ -162,17 +162,36 @@ const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> o
 std::string StartMsiexec(const std::string& arguments, const std::string& outcome)
 {
     return "CreateProcessA(\"C:\\Windows\\system32\\msiexec.exe\", \"\\\"C:\\Windows\\system32\\msiexec.exe\\\" " +
-           arguments + "\", null, null, no inherit, 0x4000000, null, \"$DIR\", size $STARTUP flags 0x1 show 5) " +
+           arguments +
+           "\", null, null, no inherit, 0x4000400, environment, \"$DIR\", size $STARTUP flags 0x1 show 5) " +
            "open files 0 -> " + outcome;
 }
 
-const std::vector<std::string> kFreshLaunch = {"GetSystemDirectoryA(260)",
-                                               StartMsiexec("/i \\\"$PKG\\\"", "process#3, thread#4"),
-                                               "CloseHandle(thread#4)", "CloseHandle(process#3)"};
-const std::vector<std::string> kReinstallLaunch = {
-    "GetSystemDirectoryA(260)",
-    StartMsiexec("/i \\\"$PKG\\\" REINSTALL=ALL REINSTALLMODE=vomus", "process#3, thread#4"), "CloseHandle(thread#4)",
-    "CloseHandle(process#3)"};
+// The installer's own environment, for a launcher that got none of the
+// user's variables.
+const std::vector<std::string> kInstallerEnvironment = {"GetSystemWindowsDirectoryW(1024)",
+                                                        "SetEnvironmentVariableW(\"SystemRoot\", \"C:\\Windows\")",
+                                                        "SetEnvironmentVariableW(\"SystemDrive\", \"C:\")",
+                                                        "CreateEnvironmentBlock(no token, no inherit) -> environment",
+                                                        "DestroyEnvironmentBlock(environment)",
+                                                        "GetEnvironmentVariableW(\"USERNAME\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"USERDOMAIN\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"USERPROFILE\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"HOMEDRIVE\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"HOMEPATH\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"APPDATA\", 0) -> 0",
+                                                        "GetEnvironmentVariableW(\"LOCALAPPDATA\", 0) -> 0"};
+
+std::vector<std::string> Launch(const std::string& arguments, const std::string& outcome)
+{
+    return Lines({{"GetSystemDirectoryA(260)"}, kInstallerEnvironment, {StartMsiexec(arguments, outcome)}});
+}
+
+const std::vector<std::string> kFreshLaunch =
+    Lines({Launch("/i \\\"$PKG\\\"", "process#3, thread#4"), {"CloseHandle(thread#4)", "CloseHandle(process#3)"}});
+const std::vector<std::string> kReinstallLaunch =
+    Lines({Launch("/i \\\"$PKG\\\" REINSTALL=ALL REINSTALLMODE=vomus", "process#3, thread#4"),
+           {"CloseHandle(thread#4)", "CloseHandle(process#3)"}});
 const std::vector<std::string> kWalk0 = {"MsiEnumProductsA(0)"};
 const std::vector<std::string> kWalk012 = {"MsiEnumProductsA(0)", "MsiEnumProductsA(1)", "MsiEnumProductsA(2)"};
 
@@ -337,8 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                           kNewFolder,
                           kFindResource,
                           kWrite,
-                          {"GetSystemDirectoryA(260)", StartMsiexec("/i \\\"$PKG\\\"", "error 2"),
-                           "DeleteFileA(\"$PKG\") -> ok"},
+                          Launch("/i \\\"$PKG\\\"", "error 2"),
+                          {"DeleteFileA(\"$PKG\") -> ok"},
                           kRemoveFolder,
                           {MessageBoxLine(Formatted(kInstallerNotStarted, kFirstFolder + "\\QuenfoldSetup.msi"),
                                           kCaption, 0x30)}}),
