@@ -161,6 +161,15 @@ class WinePrefix:
                       lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and len(m.group(1)) > 1
                       else m.group(1), match.group(1))
 
+    def machine_environment(self):
+        """The machine's variables as the registry holds them (HKLM's
+        Session Manager), unexpanded."""
+        text = (self.path / "system.reg").read_text(encoding="utf-8", errors="surrogateescape")
+        section = re.search(r"^\[System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment\].*?\n\n",
+                            text, re.M | re.S).group(0)
+        return {name: re.sub(r"\\(.)", r"\1", value)
+                for name, value in re.findall(r'^"([^"]+)"=(?:str\(2\):)?"((?:[^"\\]|\\.)*)"$', section, re.M)}
+
     def set_temp(self, path):
         """Points TEMP and TMP at a C: path (or any Windows path); the prefix must be idle."""
         self.wait_idle()
@@ -174,7 +183,7 @@ class WinePrefix:
         """Sets string values under an HKEY_CURRENT_USER key; the prefix must be idle."""
         self.wait_idle()
         text = self._user_reg() + "\n[%s] 1700000000\n" % key.replace("\\", "\\\\")
-        text += "".join('"%s"="%s"\n' % (name, value) for name, value in values.items())
+        text += "".join('"%s"="%s"\n' % (_reg_text(name), _reg_text(value)) for name, value in values.items())
         (self.path / "user.reg").write_text(text, encoding="utf-8", errors="surrogateescape")
 
     def clone(self, target, server_log=False):
@@ -193,6 +202,12 @@ class WinePrefix:
     def remove(self):
         self.kill()
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _reg_text(text):
+    """A string as a registry file writes it: backslash and quote escaped,
+    a character outside ASCII as \\x and four hexadecimal digits."""
+    return "".join("\\" + ch if ch in '\\"' else ch if ord(ch) < 0x80 else "\\x%04x" % ord(ch) for ch in text)
 
 
 def create_base():

@@ -1,6 +1,7 @@
 """What Wine's server trace (WINEDEBUG=+server) shows of a program's run:
-the folders it created with a security descriptor, and the processes it
-started with their image, command line and current directory."""
+the folders it created with a security descriptor, the processes it
+started with their image, command line, current directory and
+environment, and the files that it and every process it started wrote."""
 import dataclasses
 import re
 
@@ -12,10 +13,22 @@ _CREATE_FOLDER = re.compile(
 _DESCRIPTOR = re.compile(r"^control=([0-9a-f]+),owner=([^,]*),group=([^,]*),sacl=\{.*?\},dacl=\{(.*)\}$")
 _ACE = re.compile(r"\{type=(\w+),flags=([0-9a-f]+),mask=([0-9a-f]+),sid=([^}]*)\}")
 _OPEN_FILE = re.compile(r"^(\w+): create_file\( .*?objattr=\{.*?,name=" + _TEXT + r"\}", re.M)
-_NEW_PROCESS = re.compile(r"^(\w+): new_process\( .*?, flags=([0-9a-f]+), .*?info=\{(.*?)\}, env=", re.M)
+_NEW_PROCESS = re.compile(r"^(\w+): new_process\( .*?, flags=([0-9a-f]+), .*?info=\{(.*?)\}, env=" + _TEXT, re.M)
 _INFO = re.compile(r"(\w+)=(" + _TEXT + r"|[0-9a-f]+)")
 
+# Lines that tell which process a thread belongs to and which started which.
+_FIRST_THREAD_REPLY = re.compile(r"^(\w+): init_first_thread\(\) = 0 \{ pid=(\w+),")
+_OWN_THREAD_REQUEST = re.compile(r"^(\w+): new_thread\( process=ffffffff,")
+_THREAD_REPLY = re.compile(r"^(\w+): new_thread\(\) = 0 \{ tid=(\w+),")
+_PROCESS_REQUEST = re.compile(r"^(\w+): new_process\( .*?imagepath=" + _TEXT)
+_PROCESS_REPLY = re.compile(r"^(\w+): new_process\(\) = 0 \{ info=\w+, pid=(\w+),")
+_FILE_REQUEST = re.compile(r"^(\w+): create_file\( access=([0-9a-f]+), sharing=\w+, create=(\d+), .*?objattr=\{.*?,name="
+                           + _TEXT + r"\}")
+
+FILE_OPEN = 1
 FILE_CREATE = 2
+# Any right to change a file's data, attributes or security, or to delete it.
+WRITE_RIGHTS = 0x2 | 0x4 | 0x10 | 0x100 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
 FILE_DIRECTORY_FILE = 0x1
 PROCESS_CREATE_FLAGS_INHERIT_HANDLES = 0x4
 
@@ -23,7 +36,12 @@ PROCESS_CREATE_FLAGS_INHERIT_HANDLES = 0x4
 def _unescape(text):
     return re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
                   lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and len(m.group(1)) > 1
-                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
+                  else {"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(m.group(1), m.group(1)), text)
+
+
+def _windows_path(name):
+    path = _unescape(name)
+    return path[4:] if path.startswith("\\??\\") else path
 
 
 @dataclasses.dataclass
@@ -50,6 +68,7 @@ class Process:
     inherits_handles: bool
     startup_flags: int
     show: int
+    environment: list  # "name=value", in the block's order
 
 
 class ServerTrace:
@@ -80,18 +99,47 @@ class ServerTrace:
     def started_processes(self):
         """Every process that a program of the run started, in order."""
         processes = []
-        for thread, flags, info in _NEW_PROCESS.findall(self.text):
+        for thread, flags, info, environment in _NEW_PROCESS.findall(self.text):
             fields = {key: _unescape(text) if value.startswith('L"') else value
                       for key, value, text in _INFO.findall(info)}
             processes.append(Process(thread, fields["imagepath"], fields["cmdline"], fields["curdir"],
                                      bool(int(flags, 16) & PROCESS_CREATE_FLAGS_INHERIT_HANDLES),
-                                     int(fields["flags"], 16), int(fields["show"])))
+                                     int(fields["flags"], 16), int(fields["show"]),
+                                     [entry for entry in _unescape(environment).split("\0") if entry]))
         return processes
 
     def opened_by_the_program(self):
         """Every file and folder the program itself created or opened, by path."""
-        paths = [_unescape(name) for thread, name in _OPEN_FILE.findall(self.text) if thread == self.main_thread]
-        return [path[4:] if path.startswith("\\??\\") else path for path in paths]
+        return [_windows_path(name) for thread, name in _OPEN_FILE.findall(self.text) if thread == self.main_thread]
+
+    def written_by_the_run(self):
+        """Every file or folder that the program, or any process it started
+        and theirs in turn, created, could create, or opened with a right to
+        change or delete it, by path; without Wine's session start
+        (wineboot) and what that starts."""
+        process_of, ours, asked_for_own_thread, image_asked = {}, set(), set(), {}
+        written = []
+        for line in self.text.splitlines():
+            if (match := _FIRST_THREAD_REPLY.match(line)):
+                process_of[match[1]] = match[2]
+                if match[1] == self.main_thread:
+                    ours.add(match[2])
+            elif (match := _OWN_THREAD_REQUEST.match(line)):
+                asked_for_own_thread.add(match[1])
+            elif (match := _THREAD_REPLY.match(line)):
+                if match[1] in asked_for_own_thread:
+                    asked_for_own_thread.discard(match[1])
+                    process_of[match[2]] = process_of.get(match[1])
+            elif (match := _PROCESS_REQUEST.match(line)):
+                image_asked[match[1]] = _unescape(match[2])
+            elif (match := _PROCESS_REPLY.match(line)):
+                image = image_asked.pop(match[1], "")
+                if process_of.get(match[1]) in ours and not image.lower().endswith("\\wineboot.exe"):
+                    ours.add(match[2])
+            elif (match := _FILE_REQUEST.match(line)) and process_of.get(match[1]) in ours:
+                if int(match[2], 16) & WRITE_RIGHTS or int(match[3]) != FILE_OPEN:
+                    written.append(_windows_path(match[4]))
+        return written
 
     def created_by_the_program(self):
         """The folders the program itself created with a descriptor."""
