@@ -11,7 +11,7 @@ import unittest
 from wine_harness import planted, settings
 from wine_harness.launcher import LauncherRun, install_launcher, start_launcher
 from wine_harness.prefix import WineError, windows_path
-from wine_harness.scenario import (PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
+from wine_harness.scenario import (HOSTILE, PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
                                    first_line, launcher_message)
 
 WITHOUT_PACKAGES = os.environ["QUENFOLD_LAUNCHER_WITHOUT_PACKAGES"]
@@ -143,6 +143,38 @@ class UsersTemporaryFolder(Survey):
                          "the intruder's product was installed")
         ROWS.append(("another program replaces the package in the user's temporary folder as soon as it is whole",
                      outcome, self.left_behind() + "; nothing of the other program's installed"))
+
+
+class UsersEnvironment(Survey):
+    """What the user's environment holds (HKCU\\Environment, which any
+    program of the user may write) reaches the elevated installer only for
+    the variables that name the user and the user's folders."""
+
+    def installer_environment(self):
+        [installer] = self.last_run.server.started_by_the_program()
+        return dict(entry.split("=", 1) for entry in installer.environment)
+
+    def test_hostile_values(self):
+        self.prefix.add_user_values("Environment", HOSTILE)
+        self.assertIn("launched", self.row("hostile values in the user's environment (TEMP, PATH, windir, COR_*, "
+                                           "...)", note="; none of them in the installer's environment"))
+        environment = self.installer_environment()
+        self.assertEqual({}, {name: value for name, value in HOSTILE.items() if environment.get(name) == value})
+
+    def test_profile_named_outside_the_code_page(self):
+        # Wine names the user, and the user's profile folder, after the Unix user.
+        user = "\u0141ucja \u03a0\u03b1\u03c0\u03b1\u03b4\u03bf\u03c0\u03bf\u03cd\u03bb\u03bf\u03c5"
+        self.last_run = self.launch(expect_box=False, env={"USER": user, "LOGNAME": user})
+        outcome = self.outcome(self.last_run)
+        environment = self.installer_environment()
+        self.assertEqual((user, "C:\\users\\" + user), (environment["USERNAME"], environment["USERPROFILE"]))
+        if settings.MAKER_PACKAGES:
+            self.close_installer()
+        else:
+            self.wait_for_installer()
+            self.assertIn(PRODUCT_X86, self.prefix.products())
+        ROWS.append(("the user and the profile named outside the ANSI code page (Polish and Greek letters)", outcome,
+                     self.left_behind() + "; the names intact in the installer's environment"))
 
 
 class BuildWithoutPackages(Survey):

@@ -9,32 +9,16 @@ import os
 import pathlib
 import re
 
-from wine_harness import settings
 from wine_harness.launcher import DOWNLOADS
-from wine_harness.scenario import PRODUCT_X86, LauncherScenario
+from wine_harness.scenario import HOSTILE, PRODUCT_X86, PROFILE, LauncherScenario
 from wine_harness.server_trace import ServerTrace
 
 LAUNCHER = pathlib.Path(os.environ["QUENFOLD_LAUNCHER_WITH_CUSTOM_ACTION"])
 PACKAGE = pathlib.Path(os.environ["QUENFOLD_CUSTOM_ACTION_PACKAGE"])
 RECORD = "C:\\quenfold-custom-action.txt"
 WINDOWS = "C:\\windows"
-PROFILE = "C:\\users\\root"
 PAYLOAD = "C:\\Program Files (x86)\\Brellix Quenfold\\quenfold.txt"
 
-# What another program of the user sets for the user's processes.
-HOSTILE = {
-    "TEMP": PROFILE + "\\Hostile",
-    "TMP": PROFILE + "\\Hostile",
-    "PATH": PROFILE + "\\bin",
-    "windir": PROFILE + "\\fake",
-    "SystemRoot": PROFILE + "\\fake",
-    "COR_ENABLE_PROFILING": "1",
-    "COR_PROFILER": "{11111111-2222-3333-4444-555555555555}",
-    "__COMPAT_LAYER": "RunAsInvoker",
-    "PSModulePath": PROFILE + "\\modules",
-    "JAVA_TOOL_OPTIONS": "-javaagent:" + PROFILE + "\\agent.jar",
-    "QUENFOLD_UNHEARD_OF": "anything",
-}
 USER_VARIABLES = {"USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA", "LOCALAPPDATA"}
 # The variables the system itself gives every process beside the registry's.
 SYSTEM_VARIABLES = {"SYSTEMROOT", "SYSTEMDRIVE", "ALLUSERSPROFILE", "PROGRAMDATA", "PUBLIC", "COMPUTERNAME",

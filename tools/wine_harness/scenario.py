@@ -26,7 +26,25 @@ MSIEXEC = "C:\\windows\\system32\\msiexec.exe"
 # Where a 32-bit program's start of the system directory's msiexec lands.
 MSIEXEC_IMAGES = {"c:\\windows\\system32\\msiexec.exe", "c:\\windows\\syswow64\\msiexec.exe"}
 REINSTALL_PROPERTIES = " REINSTALL=ALL REINSTALLMODE=vomus"
-USER_TEMP = "C:\\users\\root\\Temp"
+PROFILE = "C:\\users\\root"
+USER_TEMP = PROFILE + "\\Temp"
+
+# What another program of the user may set in the user's environment
+# (HKCU\\Environment), from which Wine, like Windows, builds the
+# environment of the user's processes.
+HOSTILE = {
+    "TEMP": PROFILE + "\\Hostile",
+    "TMP": PROFILE + "\\Hostile",
+    "PATH": PROFILE + "\\bin",
+    "windir": PROFILE + "\\fake",
+    "SystemRoot": PROFILE + "\\fake",
+    "COR_ENABLE_PROFILING": "1",
+    "COR_PROFILER": "{11111111-2222-3333-4444-555555555555}",
+    "__COMPAT_LAYER": "RunAsInvoker",
+    "PSModulePath": PROFILE + "\\modules",
+    "JAVA_TOOL_OPTIONS": "-javaagent:" + PROFILE + "\\agent.jar",
+    "QUENFOLD_UNHEARD_OF": "anything",
+}
 
 SYSTEM, ADMINISTRATORS = "S-1-5-18", "S-1-5-32-544"
 FILE_ALL_ACCESS = 0x1F01FF

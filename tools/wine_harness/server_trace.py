@@ -20,7 +20,7 @@ _INFO = re.compile(r"(\w+)=(" + _TEXT + r"|[0-9a-f]+)")
 _FIRST_THREAD_REPLY = re.compile(r"^(\w+): init_first_thread\(\) = 0 \{ pid=(\w+),")
 _OWN_THREAD_REQUEST = re.compile(r"^(\w+): new_thread\( process=ffffffff,")
 _THREAD_REPLY = re.compile(r"^(\w+): new_thread\(\) = 0 \{ tid=(\w+),")
-_PROCESS_REQUEST = re.compile(r"^(\w+): new_process\( .*?imagepath=" + _TEXT)
+_PROCESS_REQUEST = re.compile(r"^(\w+): new_process\( .*?imagepath=" + _TEXT + r",cmdline=" + _TEXT)
 _PROCESS_REPLY = re.compile(r"^(\w+): new_process\(\) = 0 \{ info=\w+, pid=(\w+),")
 _FILE_REQUEST = re.compile(r"^(\w+): create_file\( access=([0-9a-f]+), sharing=\w+, create=(\d+), .*?objattr=\{.*?,name="
                            + _TEXT + r"\}")
@@ -31,6 +31,14 @@ FILE_CREATE = 2
 WRITE_RIGHTS = 0x2 | 0x4 | 0x10 | 0x100 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
 FILE_DIRECTORY_FILE = 0x1
 PROCESS_CREATE_FLAGS_INHERIT_HANDLES = 0x4
+
+
+def _starts_wine_session(image, command_line):
+    """Wine's own start of a session, which the first process of a prefix
+    (wineboot --init), or of a new user (explorer /desktop), makes before
+    the program's own code runs."""
+    image = image.lower()
+    return image.endswith("\\wineboot.exe") or (image.endswith("\\explorer.exe") and "/desktop" in command_line)
 
 
 def _unescape(text):
@@ -115,8 +123,8 @@ class ServerTrace:
     def written_by_the_run(self):
         """Every file or folder that the program, or any process it started
         and theirs in turn, created, could create, or opened with a right to
-        change or delete it, by path; without Wine's session start
-        (wineboot) and what that starts."""
+        change or delete it, by path; without Wine's session start and what
+        that starts."""
         process_of, ours, asked_for_own_thread, image_asked = {}, set(), set(), {}
         written = []
         for line in self.text.splitlines():
@@ -131,10 +139,10 @@ class ServerTrace:
                     asked_for_own_thread.discard(match[1])
                     process_of[match[2]] = process_of.get(match[1])
             elif (match := _PROCESS_REQUEST.match(line)):
-                image_asked[match[1]] = _unescape(match[2])
+                image_asked[match[1]] = (_unescape(match[2]), _unescape(match[3]))
             elif (match := _PROCESS_REPLY.match(line)):
-                image = image_asked.pop(match[1], "")
-                if process_of.get(match[1]) in ours and not image.lower().endswith("\\wineboot.exe"):
+                image, command_line = image_asked.pop(match[1], ("", ""))
+                if process_of.get(match[1]) in ours and not _starts_wine_session(image, command_line):
                     ours.add(match[2])
             elif (match := _FILE_REQUEST.match(line)) and process_of.get(match[1]) in ours:
                 if int(match[2], 16) & WRITE_RIGHTS or int(match[3]) != FILE_OPEN:
@@ -146,9 +154,7 @@ class ServerTrace:
         return [folder for folder in self.created_folders() if folder.thread == self.main_thread]
 
     def started_by_the_program(self):
-        """The processes the program itself started, without the start of
-        Wine's session (wineboot --init) that the first process of a prefix
-        makes before the program's own code runs."""
+        """The processes the program itself started, without Wine's start
+        of a session."""
         return [process for process in self.started_processes()
-                if process.thread == self.main_thread
-                and not process.image.lower().endswith("\\wineboot.exe")]
+                if process.thread == self.main_thread and not _starts_wine_session(process.image, process.command_line)]
