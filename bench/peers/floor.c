@@ -5,6 +5,7 @@
 #include <msi.h>
 #include <ntsecapi.h>
 #include <sddl.h>
+#include <userenv.h>
 
 #include "floor.h"
 
@@ -15,6 +16,55 @@ static const char* const MARKERS_32[] = {
     "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}", "{3CE26368-6322-4ABF-B11B-458F5C450D0F}",
     "{0638C49D-BB8B-4CD1-B191-055E8F325736}", "{DE6A97CD-93BF-455C-A45F-7694344B686F}",
     "{CFF13DD8-6EF2-49EB-B265-E3BFC6501C1D}"};
+
+static const WCHAR* const USER_VARIABLES[] = {L"USERNAME", L"USERDOMAIN", L"USERPROFILE", L"HOMEDRIVE",
+                                              L"HOMEPATH", L"APPDATA",    L"LOCALAPPDATA"};
+static const WCHAR* const SET_HERE[] = {L"windir", L"SystemRoot", L"TEMP", L"TMP"};
+
+static int Named(const WCHAR* entry, const WCHAR* const* names, int count)
+{
+    int i, length = 0;
+    while (entry[length] != 0 && entry[length] != '=')
+        ++length;
+    for (i = 0; i < count; ++i)
+        if (lstrlenW(names[i]) == length && CompareStringOrdinal(entry, length, names[i], length, TRUE) == CSTR_EQUAL)
+            return 1;
+    return 0;
+}
+
+static WCHAR* Put(WCHAR* at, const WCHAR* name, const WCHAR* value)
+{
+    wsprintfW(at, L"%s=%s", name, value);
+    return at + lstrlenW(at) + 1;
+}
+
+/* The machine's variables, the Windows folder, the package's folder and
+   the user's names, unsorted: the same calls as the launcher's. */
+static WCHAR* InstallerEnvironment(const char* folder, WCHAR* block)
+{
+    WCHAR windows[MAX_PATH], temp[MAX_PATH + 64], drive[3], value[MAX_PATH];
+    const WCHAR* entry;
+    WCHAR* at = block;
+    void* machine;
+    int i;
+
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, folder, -1, temp, MAX_PATH + 64);
+    lstrcpynW(drive, windows, 3);
+    SetEnvironmentVariableW(L"SystemRoot", windows);
+    SetEnvironmentVariableW(L"SystemDrive", drive);
+    CreateEnvironmentBlock(&machine, NULL, FALSE);
+    for (entry = machine; *entry != 0; entry += lstrlenW(entry) + 1)
+        if (!Named(entry, USER_VARIABLES, 7) && !Named(entry, SET_HERE, 4))
+            at += lstrlenW(lstrcpyW(at, entry)) + 1;
+    DestroyEnvironmentBlock(machine);
+    at = Put(Put(Put(Put(at, L"windir", windows), L"SystemRoot", windows), L"TEMP", temp), L"TMP", temp);
+    for (i = 0; i < 7; ++i)
+        if (GetEnvironmentVariableW(USER_VARIABLES[i], value, MAX_PATH) != 0)
+            at = Put(at, USER_VARIABLES[i], value);
+    *at = 0;
+    return block;
+}
 
 static int Registered(const char* component)
 {
@@ -45,6 +95,7 @@ static void Deploy(const char* polishUpgradeCode, const char* productCode, UINT 
     SECURITY_ATTRIBUTES security = {sizeof security, NULL, FALSE};
     STARTUPINFOA startup;
     PROCESS_INFORMATION process;
+    static WCHAR environment[32768];
 
     if (MsiEnumRelatedProductsA(polishUpgradeCode, 0, 0, code) == ERROR_SUCCESS && code[0] != '\0') {
         MessageBoxA(NULL, POLISH_TEXT, CAPTION, MB_OK | MB_ICONEXCLAMATION);
@@ -78,8 +129,8 @@ static void Deploy(const char* polishUpgradeCode, const char* productCode, UINT 
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
-    if (CreateProcessA(msiexec, command, NULL, NULL, FALSE, CREATE_DEFAULT_ERROR_MODE, NULL, folder, &startup,
-                       &process)) {
+    if (CreateProcessA(msiexec, command, NULL, NULL, FALSE, CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT,
+                       InstallerEnvironment(folder, environment), folder, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

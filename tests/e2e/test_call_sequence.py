@@ -1,8 +1,8 @@
 """The real executable's calls to Windows Installer, the kernel's folder,
-file, resource and process services, advapi32 and the message box, read
-from Wine's relay trace: the same sequence the host tests assert on the
-stand-in. And the loader's restrictions, made before any library is
-loaded."""
+file, resource, environment and process services, advapi32, userenv and
+the message box, read from Wine's relay trace: the same sequence the host
+tests assert on the stand-in. And the loader's restrictions, made before
+any library is loaded."""
 import re
 import unittest
 
@@ -16,11 +16,15 @@ FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA
              "GetSystemWindowsDirectoryW", "OpenProcessToken", "GetTokenInformation", "IsWellKnownSid",
              "ConvertStringSecurityDescriptorToSecurityDescriptorA", "SystemFunction036", "CreateDirectoryA",
              "LocalFree", "FindResourceA", "LoadResource", "SizeofResource", "LockResource", "CreateFileA",
-             "WriteFile", "CloseHandle", "GetSystemDirectoryA", "LoadLibraryExA", "CreateProcessA", "MessageBoxA"]
+             "WriteFile", "CloseHandle", "GetSystemDirectoryA", "LoadLibraryExA", "SetEnvironmentVariableW",
+             "CreateEnvironmentBlock", "DestroyEnvironmentBlock", "GetEnvironmentVariableW", "CreateProcessA",
+             "MessageBoxA"]
 LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "LoadLibraryExA"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
 POLISH_32 = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"
+# Each is there under Wine: its length asked, then its value.
+USER_VARIABLES = ["USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA", "LOCALAPPDATA"]
 ADMIN_ONLY = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 PROCESS_IMAGE_LOAD_POLICY = 10
@@ -98,12 +102,20 @@ def describe(calls, image_base):
             line = f"WriteFile({names(v[0], 'file')}, {names(v[1], 'bytes')}, {v[2]}, {v[4]})"
         elif f == "CloseHandle":
             line = f"CloseHandle({names(v[0], 'started', 'file', 'token')})"  # the latest first: handles are reused
+        elif f == "SetEnvironmentVariableW":
+            line = f"SetEnvironmentVariableW({quoted(t[0])}, {quoted(t[1])})"
+        elif f == "CreateEnvironmentBlock":
+            line = f"CreateEnvironmentBlock({v[1]}, {v[2]})"
+        elif f == "DestroyEnvironmentBlock":
+            line = "DestroyEnvironmentBlock(environment)"
+        elif f == "GetEnvironmentVariableW":
+            line = f"GetEnvironmentVariableW({quoted(t[0])}, {'room' if v[2] else 0})"
         elif f == "CreateProcessA":
             # The started installer's handles come back in memory: any handle
             # closed after this is one of them.
             names["started"] = None
-            line = (f"CreateProcessA({quoted(t[0])}, {quoted(t[1])}, {v[2]}, {v[3]}, {v[4]}, {hex(v[5])}, {v[6]}, "
-                    f"{quoted(t[7])})")
+            line = (f"CreateProcessA({quoted(t[0])}, {quoted(t[1])}, {v[2]}, {v[3]}, {v[4]}, {hex(v[5])}, "
+                    f"{'environment' if v[6] else 0}, {quoted(t[7])})")
         else:
             line = f"MessageBoxA({v[0]}, {quoted(t[1])}, {quoted(t[2])}, {hex(v[3])})"
         lines.append(line)
@@ -121,8 +133,11 @@ def deployment(size, reinstall):
             'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", 'FindResourceA(module, #129, "MSI")',
             "LoadResource(module, found)", f"SizeofResource(module, found) -> {size}", "LockResource(loaded)",
             f'CreateFileA("{path}", 0x40000000, 0x1, 0, 1, 0x80, 0)', f"WriteFile(file, bytes, {size}, 0)",
-            "CloseHandle(file)", "GetSystemDirectoryA(260)",
-            f"CreateProcessA({quoted(MSIEXEC)}, {quoted(command)}, 0, 0, 0, 0x4000000, 0, \"$FOLDER\")",
+            "CloseHandle(file)", "GetSystemDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)",
+            'SetEnvironmentVariableW("SystemRoot", "C:\\windows")', 'SetEnvironmentVariableW("SystemDrive", "C:")',
+            "CreateEnvironmentBlock(0, 0)", "DestroyEnvironmentBlock(environment)"] + [
+            f'GetEnvironmentVariableW("{name}", {room})' for name in USER_VARIABLES for room in (0, "room")] + [
+            f"CreateProcessA({quoted(MSIEXEC)}, {quoted(command)}, 0, 0, 0, 0x4000400, environment, \"$FOLDER\")",
             "CloseHandle(started)", "CloseHandle(started)"]
 
 
