@@ -25,7 +25,7 @@ use_build(WINDOWS, "bench-wine")
 from wine_harness import planted  # noqa: E402
 from wine_harness import prefix as prefixes  # noqa: E402
 from wine_harness import settings  # noqa: E402
-from wine_harness.launcher import DOWNLOADS, install_launcher, run_launcher  # noqa: E402
+from wine_harness.launcher import DOWNLOADS, install_launcher, start_launcher  # noqa: E402
 from wine_harness.scenario import PRODUCT_X86, WINDOWS_TEMP, machine_prefix  # noqa: E402
 
 PROGRAMS = {
@@ -90,8 +90,10 @@ def wine_times():
 
 
 def planted_figures(name):
-    """Names planted and libraries taken from the download folder on the
-    fresh-installation path."""
+    """Names planted, libraries taken from the download folder on the
+    fresh-installation path, and whether the program still ended: one that
+    took a planted library may crash instead (Wine then shows its crash
+    dialog and waits)."""
     clean = fresh_prefix(f"clean-{name.replace(' ', '-')}", server_log=True)
     names = planted.libraries_of_a_run(clean, install_launcher(clean, name=PROGRAMS[name].name,
                                                                source=PROGRAMS[name]), expect_box=False)
@@ -99,13 +101,22 @@ def planted_figures(name):
     clean.remove()
     prefix = fresh_prefix(f"planted-{name.replace(' ', '-')}", server_log=True)
     names = planted.plant_in_downloads(prefix, names)
-    run = run_launcher(prefix, install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name]),
-                       expect_box=False, env={"WINEDEBUG": "+loaddll"})
-    prefix.wait_idle()
-    taken = [path.rsplit("\\", 1)[-1] for path in planted.taken_from(run.trace, DOWNLOADS)]
+    offset = prefix.log_size()
+    program = start_launcher(prefix, install_launcher(prefix, name=PROGRAMS[name].name, source=PROGRAMS[name]),
+                             env={"WINEDEBUG": "+loaddll"})
+    try:
+        program.wait(timeout=settings.BOX_SECONDS)
+        ended = "ended"
+        prefix.wait_idle()
+    except subprocess.TimeoutExpired:
+        shown = [window["title"] for window in prefix.windows_shown()]
+        ended = "crashed" if "Program Error" in shown else "did not end"
+        prefix.kill()
+    trace = prefix.log_since(offset)
+    taken = [path.rsplit("\\", 1)[-1] for path in planted.taken_from(trace, DOWNLOADS)]
     marks = planted.marks(prefix.unix_path(DOWNLOADS))
     prefix.remove()
-    return len(names), taken, marks
+    return len(names), taken, marks, ended
 
 
 def spread(values, scale, form):
@@ -141,9 +152,9 @@ def main():
         [f"{sizes['launcher'] / sizes['floor']:.2f}", f"{sizes['NSIS peer'] / sizes['launcher']:.2f}"])
     cells = []
     for name in PROGRAMS:
-        count, taken, marks = planted_figures(name)
+        count, taken, marks, ended = planted_figures(name)
         cells.append(f"{len(taken)} of {count}" + (f" ({', '.join(taken)}; code ran: {', '.join(marks) or 'none'})"
-                                                    if taken else ""))
+                                                    if taken else "") + f"; {ended}")
     row("libraries taken from the download folder, fresh installation (planted: every name a clean run loads "
         "and the commonly planted ones)", cells, ["", ""])
     print()
