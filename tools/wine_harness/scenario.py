@@ -180,8 +180,9 @@ class LauncherScenario(unittest.TestCase):
     def assertLaunched(self, run, package, reinstall=False):
         """The launcher ended with 0 and no box, created one admin-only folder
         of its own in the Windows temporary folder, wrote the package whole
-        into it and started the system's msiexec on it there, and nothing
-        else. Returns the package's path."""
+        into it and started the system's msiexec on it there, with that
+        folder as its temporary folder, and nothing else. Returns the
+        package's path."""
         self.assertEqual(0, run.exit_code)
         self.assertIsNone(run.box)
         server = run.server
@@ -202,6 +203,10 @@ class LauncherScenario(unittest.TestCase):
         self.assertEqual(folder.path, process.directory)
         self.assertEqual((False, STARTF_USESHOWWINDOW, SW_SHOW),
                          (process.inherits_handles, process.startup_flags & STARTF_USESHOWWINDOW, process.show))
+        # Its temporary files, the package's custom actions among them, go
+        # to the package's folder too.
+        variables = dict(entry.split("=", 1) for entry in process.environment)
+        self.assertEqual((folder.path, folder.path), (variables.get("TEMP"), variables.get("TMP")))
         self.assertEqual(package.read_bytes(), self.prefix.unix_path(path).read_bytes(),
                          "the package file differs from the package")
         return path
