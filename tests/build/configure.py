@@ -1,4 +1,5 @@
 """Configures or builds the launcher in a scratch tree, as a maker would."""
+import json
 import os
 import pathlib
 import shutil
@@ -7,10 +8,17 @@ import tempfile
 import unittest
 
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
+# The tested build's version and editions' constants, as it generated them:
+# in a release, the maker's.
+IDENTITY = json.loads(pathlib.Path(os.environ["QUENFOLD_IDENTITY"]).read_text())
+# The first three numbers, which the packages' ProductVersion begins with.
+PACKAGE_VERSION = IDENTITY["version"].rsplit(".", 1)[0]
 
 
 def cmake_configure(build_dir, source=SOURCE, **cache):
-    """The launcher alone (the product preset), in build_dir."""
+    """The launcher alone (the product preset), in build_dir, of the tested
+    build's version unless the cache says otherwise."""
+    cache.setdefault("QUENFOLD_VERSION", IDENTITY["version"])
     args = ["cmake", "--preset", "product", "-S", str(source), "-B", str(build_dir)]
     args += [f"-D{name}={value}" for name, value in cache.items()]
     return subprocess.run(args, capture_output=True, text=True, timeout=300)
