@@ -20,7 +20,7 @@ FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA
 LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "LoadLibraryExA"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
-POLISH_32 = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"
+POLISH_32 = settings.IDENTITY["x86"]["polishUpgradeCode"]
 ADMIN_ONLY = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 PROCESS_IMAGE_LOAD_POLICY = 10
@@ -118,7 +118,7 @@ def deployment(size, reinstall):
     return ["GetSystemWindowsDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)", "OpenProcessToken(current, 0x8)",
             "GetTokenInformation(token, 1)", "IsWellKnownSid(22)", "CloseHandle(token)",
             f'ConvertStringSecurityDescriptorToSecurityDescriptorA("{ADMIN_ONLY}", 1)', "RtlGenRandom(16 bytes)",
-            'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", 'FindResourceA(module, #129, "MSI")',
+            'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", f'FindResourceA(module, #{settings.IDENTITY["x86"]["resource"]}, "MSI")',
             "LoadResource(module, found)", f"SizeofResource(module, found) -> {size}", "LockResource(loaded)",
             f'CreateFileA("{path}", 0x40000000, 0x1, 0, 1, 0x80, 0)', f"WriteFile(file, bytes, {size}, 0)",
             "CloseHandle(file)", "GetSystemDirectoryA(260)",
