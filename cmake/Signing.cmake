@@ -54,7 +54,7 @@ QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE}: give the certificate's o
     if(certificate_ERROR)
       _quenfold_openssl(certificate pkcs12 -legacy -in ${QUENFOLD_SIGN_CERTIFICATE} ${password} -nokeys -clcerts)
     endif()
-    if(certificate_ERROR MATCHES "mac verify failure")
+    if(certificate_ERROR MATCHES "[Mm]ac verify|invalid password")
       message(FATAL_ERROR "QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE} does not open with the password \
 in QUENFOLD_SIGN_PASSWORD_FILE=${QUENFOLD_SIGN_PASSWORD_FILE}: wrong password (openssl: ${certificate_ERROR}); the \
 file holds the password on its first line")

@@ -84,7 +84,7 @@ class SignedBuild(ConfigureTest):
             ]
             for name, signing, fragments in cases:
                 with self.subTest(name):
-                    done = cmake_configure(tree / name.replace(" ", "-"), QUENFOLD_PACKAGE_X64=PACKAGE_X64,
+                    done = cmake_configure(tree / "builds" / name.replace(" ", "-"), QUENFOLD_PACKAGE_X64=PACKAGE_X64,
                                            QUENFOLD_PACKAGE_X86=PACKAGE_X86, **signing)
                     self.assertRejected(done, *fragments)
 
