@@ -23,8 +23,8 @@ TEST = re.compile(r'^\d+/\d+ Test: (\S+)\n.*?^Output:\n-+\n(.*?)<end of output>\
                   re.M | re.S)
 # Cases inside a test's output: unittest's verbose lines (a docstring may
 # stand on the line between name and outcome) and GoogleTest's.
-UNITTEST_CASE = re.compile(r"^\w+ \(([\w.]+)\)(?:\n[^\n]*?)? \.\.\. (ok|skipped '(.*?)'|FAIL|ERROR|expected failure)$",
-                           re.M)
+UNITTEST_CASE = re.compile(r"^\w+ \(([\w.]+)\)(?:\n[^\n]*?)? \.\.\. "
+                           r"(ok|skipped (?:'(.*?)'|\"(.*?)\")|FAIL|ERROR|expected failure)$", re.M)
 GOOGLETEST_CASE = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] (\w+\.\w+) \(", re.M)
 
 
@@ -34,7 +34,8 @@ def test_results(log):
     rows = []
     for name, output, outcome in TEST.findall(log):
         rows.append((name, "", outcome.lower()))
-        for case, result, reason in UNITTEST_CASE.findall(output):
+        for case, result, single_quoted, double_quoted in UNITTEST_CASE.findall(output):
+            reason = single_quoted or double_quoted
             rows.append((name, case, f"skipped: {reason}" if result.startswith("skipped") else result.lower()))
         for result, case in GOOGLETEST_CASE.findall(output):
             rows.append((name, case, {"OK": "ok", "FAILED": "fail", "SKIPPED": "skipped"}[result]))

@@ -31,11 +31,12 @@ def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN"):
 
 def source_files():
     """The source tree's files, nothing built: as git tracks them, or, in a
-    tree that is no git checkout (an unpacked release of the sources), all
-    but the build trees."""
-    listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, capture_output=True,
-                            text=True)
-    if listed.returncode == 0:
+    tree that is no git checkout of its own (an unpacked release of the
+    sources, even one inside another checkout), all but the build trees."""
+    top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, text=True)
+    if top.returncode == 0 and pathlib.Path(top.stdout.strip()).resolve() == SOURCE.resolve():
+        listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, capture_output=True,
+                                text=True, check=True)
         return listed.stdout.split()
     return [str(path.relative_to(SOURCE)) for path in SOURCE.rglob("*")
             if path.relative_to(SOURCE).parts[0] != "build" and "__pycache__" not in path.parts]
