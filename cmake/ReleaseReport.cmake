@@ -36,12 +36,12 @@ function(quenfold_release_report target package_x64 package_x86 icon)
   \"tools\": [${tools}]
 }
 ")
-  add_custom_command(
-    OUTPUT ${report}
+  # Written by every build, not only when an input changed: the source
+  # commit is an input no build rule sees.
+  add_custom_target(release_report ALL
     COMMAND ${QUENFOLD_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/release_report.py ${report} ${inputs}
-    DEPENDS ${target} ${inputs} ${QUENFOLD_EDITIONS_FILE} ${package_x64} ${package_x86} ${icon}
-            ${PROJECT_SOURCE_DIR}/cmake/release_report.py
+    BYPRODUCTS ${report}
     COMMENT "Writing the release report"
     VERBATIM)
-  add_custom_target(release_report ALL DEPENDS ${report})
+  add_dependencies(release_report ${target})
 endfunction()

@@ -93,7 +93,8 @@ def tool_version(command):
     version (the only full version of Debian's GCC, which says "12-posix")."""
     done = subprocess.run([command, "--version"], capture_output=True, text=True)
     lines = (done.stdout or done.stderr).strip().splitlines()
-    first = lines[0].strip() if lines else "(no version given)"
+    # osslsigncode's first line ends in ", using:" before its libraries' lines.
+    first = re.sub(r",? using:$", "", lines[0].strip()) if lines else "(no version given)"
     package = debian_package(command)
     return f"{first} (Debian package {package})" if package else first
 
