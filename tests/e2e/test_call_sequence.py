@@ -118,7 +118,7 @@ def deployment(size, reinstall):
     return ["GetSystemWindowsDirectoryA(260)", "GetSystemWindowsDirectoryW(1024)", "OpenProcessToken(current, 0x8)",
             "GetTokenInformation(token, 1)", "IsWellKnownSid(22)", "CloseHandle(token)",
             f'ConvertStringSecurityDescriptorToSecurityDescriptorA("{ADMIN_ONLY}", 1)', "RtlGenRandom(16 bytes)",
-            'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", f'FindResourceA(module, #{settings.IDENTITY["x86"]["resource"]}, "MSI")',
+            'CreateDirectoryA("$FOLDER", security)', "LocalFree(descriptor)", 'FindResourceA(module, #129, "MSI")',
             "LoadResource(module, found)", f"SizeofResource(module, found) -> {size}", "LockResource(loaded)",
             f'CreateFileA("{path}", 0x40000000, 0x1, 0, 1, 0x80, 0)', f"WriteFile(file, bytes, {size}, 0)",
             "CloseHandle(file)", "GetSystemDirectoryA(260)",
