@@ -12,10 +12,14 @@ function(quenfold_release_report target package_x64 package_x86 icon)
   if(QUENFOLD_SIGN_CERTIFICATE)
     set(signature_reader ${QUENFOLD_OSSLSIGNCODE})
   endif()
-  # Each tool's version, as its --version tells: those the build used, and
-  # Wine for a build whose tests run under it.
+  # Each tool's version, as its --version tells: those the build used (the
+  # icon and signing tools only with their inputs), and Wine for a build
+  # whose tests run under it.
   set(tools "compiler=${CMAKE_CXX_COMPILER}" "binutils=${CMAKE_LINKER}" "windres=${CMAKE_RC_COMPILER}"
             "msitools (msiinfo, wixl, msibuild)=${QUENFOLD_MSIINFO}")
+  if(QUENFOLD_ICON)
+    list(APPEND tools "icoutils (the icon check)=${QUENFOLD_ICOTOOL}")
+  endif()
   if(QUENFOLD_SIGN_CERTIFICATE)
     list(APPEND tools "osslsigncode=${QUENFOLD_OSSLSIGNCODE}")
   endif()

@@ -95,11 +95,16 @@ class Report(unittest.TestCase):
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
 
     def test_the_same_for_the_same_inputs(self):
+        # The source commit may have moved since the build (a commit, then
+        # the tests without a build): the rest is the build's report.
+        def without_commit(text):
+            return re.sub(r"^\| source commit \|.*\n", "", text, flags=re.M)
+
         with ScratchTree() as tree:
             again = tree / "report.md"
             subprocess.run(["/usr/bin/python3", str(SOURCE / "cmake" / "release_report.py"), str(again),
                             str(EXE.parent / "release-report-inputs.json")], check=True)
-            self.assertEqual(self.REPORT.read_text(), again.read_text())
+            self.assertEqual(without_commit(self.REPORT.read_text()), without_commit(again.read_text()))
 
 
 if __name__ == "__main__":
