@@ -1,7 +1,7 @@
 # Checks a build input again at build time, since the file may have changed
 # since configure:
-# cmake -DKIND=package -DINPUT=... -DSLOT=X64|X86 -DEDITIONS=app/editions.json -DQUENFOLD_MSIINFO=... -DSTAMP=...
-#       -P CheckBuildInput.cmake
+# cmake -DKIND=package -DINPUT=... -DSLOT=X64|X86 -DEDITIONS=app/editions.json -DQUENFOLD_MSIINFO=...
+#       -DQUENFOLD_LAUNCHER_VERSION=... -DQUENFOLD_PACKAGE_VERSION=... -DSTAMP=... -P CheckBuildInput.cmake
 # cmake -DKIND=icon -DINPUT=... -DQUENFOLD_ICOTOOL=... -DSTAMP=... -P CheckBuildInput.cmake
 cmake_minimum_required(VERSION 3.25)
 if(KIND STREQUAL "icon")
@@ -11,8 +11,7 @@ else()
   include(${CMAKE_CURRENT_LIST_DIR}/QuenfoldEditions.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/QuenfoldPackageCheck.cmake)
   quenfold_read_editions("${EDITIONS}")
-  quenfold_check_package("${INPUT}" "${QUENFOLD_EDITION_${SLOT}_PLATFORM}" "${QUENFOLD_EDITION_${SLOT}_PRODUCT_CODE}"
-                         problems)
+  quenfold_check_package("${INPUT}" ${SLOT} problems)
 endif()
 if(problems)
   message(FATAL_ERROR "The ${KIND} ${INPUT} does not fit the launcher: ${problems}")

@@ -2,6 +2,13 @@
 # 24, 32, 48, 64, 128 and 256 pixels in this order, each of 32 bits per
 # pixel, the 256 one stored as PNG and the others as bitmaps.
 set(QUENFOLD_ICON_SIZES 16 22 24 32 48 64 128 256)
+# Named with every refusal of a file that exists: ImageMagick writes such an
+# icon from square artwork of 256 pixels or more, opaque or not (the alpha
+# channel and the PNG colour type make every image 32-bit, zip compression
+# stores the 256 one as PNG).
+set(QUENFOLD_ICON_RECIPE "an icon that fits is made from square artwork of at least 256 pixels with ImageMagick: \
+convert art.png -alpha set -define png:color-type=6 -define icon:auto-resize=16,22,24,32,48,64,128,256 -compress zip \
+art.ico")
 
 # Whether the image of a directory entry (0-based) is stored as PNG.
 function(_quenfold_icon_image_is_png icon entry out_var)
@@ -28,7 +35,7 @@ function(quenfold_check_icon icon icotool out_var)
          "${listing}")
   if(NOT entries)
     string(STRIP "${error}" error)
-    set(${out_var} "not an icon file that icotool can read (${error})" PARENT_SCOPE)
+    set(${out_var} "not an icon file that icotool can read (${error}); ${QUENFOLD_ICON_RECIPE}" PARENT_SCOPE)
     return()
   endif()
 
@@ -80,6 +87,9 @@ function(quenfold_check_icon icon icotool out_var)
     list(APPEND problems "images in the order ${sizes_text}, not ${wanted_text}")
   endif()
 
+  if(problems)
+    list(APPEND problems "${QUENFOLD_ICON_RECIPE}")
+  endif()
   list(JOIN problems "; " text)
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()

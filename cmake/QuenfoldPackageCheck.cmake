@@ -1,6 +1,8 @@
 # What the launcher requires of a package it embeds: the platform of its
 # slot, the product code the launcher pairs with that slot (both from
-# app/editions.json), English, and every cabinet inside the package itself.
+# app/editions.json), the launcher's version, English, and every cabinet
+# inside the package itself. Needs QuenfoldEditions.cmake's and
+# QuenfoldVersion.cmake's variables. Each problem names its fix.
 
 function(_quenfold_msiinfo out_var)
   execute_process(COMMAND ${QUENFOLD_MSIINFO} ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error
@@ -14,8 +16,12 @@ function(_quenfold_msiinfo out_var)
   endif()
 endfunction()
 
-# Sets out_var to an empty text when the package fits, else to what is wrong.
-function(quenfold_check_package package platform product_code out_var)
+# Sets out_var to an empty text when the package fits the slot (X64, X86),
+# else to what is wrong.
+function(quenfold_check_package package slot out_var)
+  set(platform "${QUENFOLD_EDITION_${slot}_PLATFORM}")
+  set(product_code "${QUENFOLD_EDITION_${slot}_PRODUCT_CODE}")
+  string(TOLOWER ${slot} key)
   set(problems "")
   if(NOT EXISTS "${package}" OR IS_DIRECTORY "${package}")
     set(${out_var} "the file does not exist" PARENT_SCOPE)
@@ -46,7 +52,16 @@ function(quenfold_check_package package platform product_code out_var)
   _quenfold_msiinfo(properties export "${package}" Property)
   string(REGEX MATCH "\nProductCode\t([^\r\n]*)" _ "${properties}")
   if(NOT CMAKE_MATCH_1 STREQUAL product_code)
-    list(APPEND problems "ProductCode is \"${CMAKE_MATCH_1}\", not \"${product_code}\" that the launcher pairs with it")
+    list(APPEND problems "ProductCode is \"${CMAKE_MATCH_1}\", not \"${product_code}\" that the launcher pairs with it \
+(a new product code, as for a major upgrade, is set as ${key}.productCode in app/editions.json)")
+  endif()
+  string(REGEX MATCH "\nProductVersion\t([^\r\n]*)" _ "${properties}")
+  set(version "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" version_start "${version}")
+  if(NOT version_start STREQUAL QUENFOLD_PACKAGE_VERSION)
+    list(APPEND problems "ProductVersion is \"${version}\", but the launcher's version is ${QUENFOLD_LAUNCHER_VERSION} \
+(QUENFOLD_VERSION), whose first three numbers it must begin with: give the packages of this release, or set \
+QUENFOLD_VERSION to the release's version")
   endif()
   string(REGEX MATCH "\nProductLanguage\t([^\r\n]*)" _ "${properties}")
   if(NOT CMAKE_MATCH_1 STREQUAL "1033")
@@ -67,7 +82,8 @@ function(quenfold_check_package package platform product_code out_var)
     list(GET fields 0 disk)
     list(GET fields 3 cabinet)
     if(NOT cabinet MATCHES "^#(.+)$")
-      list(APPEND problems "media ${disk} keeps its files outside the package (cabinet \"${cabinet}\")")
+      list(APPEND problems "media ${disk} keeps its files outside the package (cabinet \"${cabinet}\"): embed the \
+cabinet in the package (WiX: EmbedCab=\"yes\" on its Media or MediaTemplate)")
     elseif(NOT CMAKE_MATCH_1 IN_LIST stream_list)
       list(APPEND problems "media ${disk} names cabinet stream \"${CMAKE_MATCH_1}\" that the package lacks")
     endif()

@@ -2,15 +2,19 @@
 """Writes the release report beside the launcher: what went into it and what
 came out, the same text for the same inputs.
 
-release_report.py OUT EXE EDITIONS PACKAGE_X64 PACKAGE_X86 MSIINFO [OSSLSIGNCODE]
+release_report.py OUT INPUTS
 
-EDITIONS is app/editions.json, which gives each package its resource id.
-
-osslsigncode is needed only to read the signer of a signed executable."""
+INPUTS is the JSON file the build writes (release-report-inputs.json): the
+executable, app/editions.json (which gives each package its resource id),
+the packages, the icon, the source tree, msiinfo, osslsigncode (empty for
+an unsigned build: it is needed only to read a signer) and the tools whose
+versions are reported."""
 import hashlib
 import json
+import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 
@@ -58,6 +62,43 @@ def signature(exe, osslsigncode):
     return "yes", f"{subject.strip()}, issued by {issuer.strip()}, serial {serial}; {timestamp}"
 
 
+def source_commit(source):
+    """The commit the source tree is at, or that it is no git checkout."""
+    def git(*args):
+        return subprocess.run(["git", "-C", str(source)] + list(args), capture_output=True, text=True)
+
+    top = git("rev-parse", "--show-toplevel")
+    if top.returncode != 0 or pathlib.Path(top.stdout.strip()).resolve() != source.resolve():
+        return "none: the source tree is no git checkout"
+    commit = git("rev-parse", "HEAD").stdout.strip()
+    changed = git("status", "--porcelain", "--untracked-files=no").stdout.strip()
+    return commit + (", with changes not committed" if changed else "")
+
+
+def debian_package(command):
+    """The Debian package that holds the command, and its version, or ""."""
+    path = shutil.which(command)
+    if path is None or shutil.which("dpkg-query") is None:
+        return ""
+    owner = subprocess.run(["dpkg-query", "-S", os.path.realpath(path)], capture_output=True, text=True)
+    if owner.returncode != 0:
+        return ""
+    package = owner.stdout.split(":")[0].strip()
+    version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package], capture_output=True, text=True)
+    return f"{package} {version.stdout.strip()}"
+
+
+def tool_version(command):
+    """The first line a tool's --version prints and, on Debian, its package's
+    version (the only full version of Debian's GCC, which says "12-posix")."""
+    done = subprocess.run([command, "--version"], capture_output=True, text=True)
+    lines = (done.stdout or done.stderr).strip().splitlines()
+    # osslsigncode's first line ends in ", using:" before its libraries' lines.
+    first = re.sub(r",? using:$", "", lines[0].strip()) if lines else "(no version given)"
+    package = debian_package(command)
+    return f"{first} (Debian package {package})" if package else first
+
+
 def package_facts(package, msiinfo):
     summary = subprocess.run([msiinfo, "suminfo", str(package)], capture_output=True, text=True, check=True).stdout
     properties = subprocess.run([msiinfo, "export", str(package), "Property"], capture_output=True, text=True,
@@ -76,14 +117,15 @@ def package_facts(package, msiinfo):
     }
 
 
-def report(exe, packages, msiinfo, osslsigncode):
+def report(exe, packages, icon, source, tools, msiinfo, osslsigncode):
     signed, signer = signature(exe, osslsigncode)
     file_version, product_version = version_block(exe)
     lines = [f"# Release report: {exe.name}", "", "| | |", "|---|---|",
              f"| size | {exe.stat().st_size} bytes |", f"| SHA-256 | {sha256(exe)} |", f"| signed | {signed} |"]
     if signer:
         lines.append(f"| signer | {signer} |")
-    lines += [f"| file version | {file_version} |", f"| product version | {product_version} |", "",
+    lines += [f"| file version | {file_version} |", f"| product version | {product_version} |",
+              f"| source commit | {source_commit(source)} |", f"| icon | {icon.name}, SHA-256 {sha256(icon)} |", "",
               "## Packages", "",
               "| slot | file | size | SHA-256 | platform | ProductCode | UpgradeCode | ProductVersion | package code |",
               "|---|---|---|---|---|---|---|---|---|"]
@@ -92,14 +134,22 @@ def report(exe, packages, msiinfo, osslsigncode):
         lines.append(f"| {slot} | {package.name} | {package.stat().st_size} bytes | {sha256(package)} | "
                      + " | ".join(facts[key] for key in ("platform", "ProductCode", "UpgradeCode", "ProductVersion",
                                                           "package code")) + " |")
+    lines += ["", "## Tools", "", "| tool | version |", "|---|---|"]
+    lines += [f"| {name} | {tool_version(command)} |" for name, command in tools]
     return "\n".join(lines) + "\n"
 
 
-def main(out, exe, editions, package_x64, package_x86, msiinfo, osslsigncode=None):
-    resources = {slot: edition["resource"] for slot, edition in json.loads(pathlib.Path(editions).read_text()).items()}
-    packages = [(f"64-bit (MSI {resources['x64']})", pathlib.Path(package_x64)),
-                (f"32-bit (MSI {resources['x86']})", pathlib.Path(package_x86))]
-    pathlib.Path(out).write_text(report(pathlib.Path(exe), packages, msiinfo, osslsigncode))
+def report_of(given):
+    """The report of the inputs the build listed (release-report-inputs.json, read)."""
+    editions = json.loads(pathlib.Path(given["editions"]).read_text())
+    packages = [(f"{bits}-bit (MSI {editions[slot]['resource']})", pathlib.Path(given["packages"][slot]))
+                for bits, slot in ((64, "x64"), (32, "x86"))]
+    return report(pathlib.Path(given["executable"]), packages, pathlib.Path(given["icon"]),
+                  pathlib.Path(given["source"]), given["tools"], given["msiinfo"], given["osslsigncode"] or None)
+
+
+def main(out, inputs):
+    pathlib.Path(out).write_text(report_of(json.loads(pathlib.Path(inputs).read_text())))
 
 
 if __name__ == "__main__":

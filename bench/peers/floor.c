@@ -141,13 +141,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     int i;
     (void)instance, (void)previous, (void)commandLine, (void)show;
     if (Registered("{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}")) {
-        Deploy("{2BBA2169-98B3-406E-95B9-EAF144491BA3}", "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}", FLOOR_PACKAGE_X64);
+        Deploy(QUENFOLD_EDITION_X64_POLISH_UPGRADE_CODE, QUENFOLD_EDITION_X64_PRODUCT_CODE, FLOOR_PACKAGE_X64);
         return 0;
     }
     for (i = 0; i < 5; ++i)
         if (Registered(MARKERS_32[i])) {
-            Deploy("{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}", "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}",
-                   FLOOR_PACKAGE_X86);
+            Deploy(QUENFOLD_EDITION_X86_POLISH_UPGRADE_CODE, QUENFOLD_EDITION_X86_PRODUCT_CODE, FLOOR_PACKAGE_X86);
             return 0;
         }
     Show(Registered("{643B286C-4F1A-4E42-94A9-B076BF4288E9}") ? FLOOR_OUTLOOK_TRIAL : FLOOR_OUTLOOK_NOT_FOUND);

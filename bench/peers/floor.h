@@ -1,5 +1,6 @@
 /* Resource ids of the floor program: the launcher's. */
-#define FLOOR_PACKAGE_X64 128
-#define FLOOR_PACKAGE_X86 129
+#include "edition_constants.h"
+#define FLOOR_PACKAGE_X64 QUENFOLD_EDITION_X64_RESOURCE
+#define FLOOR_PACKAGE_X86 QUENFOLD_EDITION_X86_RESOURCE
 #define FLOOR_OUTLOOK_NOT_FOUND 135
 #define FLOOR_OUTLOOK_TRIAL 138

@@ -1,5 +1,6 @@
 ; The launcher's job as an NSIS user would write it: a measuring stick for
 ; the benchmark, not a product. makensis -DPACKAGE_X64=... -DPACKAGE_X86=... -DOUTFILE=...
+; -DPRODUCT_X64=... -DPRODUCT_X86=... -DPOLISH_X64=... -DPOLISH_X86=... (the codes of app/editions.json)
 Unicode false
 Name "Brellix Quenfold"
 OutFile "${OUTFILE}"
@@ -54,7 +55,7 @@ SilentInstall silent
 Section
   !insertmacro Registered "{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}"
   ${If} $0 == 1
-    !insertmacro Deploy "{2BBA2169-98B3-406E-95B9-EAF144491BA3}" "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}" "${PACKAGE_X64}"
+    !insertmacro Deploy "${POLISH_X64}" "${PRODUCT_X64}" "${PACKAGE_X64}"
     Return
   ${EndIf}
   !insertmacro Registered "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}"
@@ -71,7 +72,7 @@ Section
     !insertmacro Registered "{CFF13DD8-6EF2-49EB-B265-E3BFC6501C1D}"
   ${EndIf}
   ${If} $0 == 1
-    !insertmacro Deploy "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}" "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}" "${PACKAGE_X86}"
+    !insertmacro Deploy "${POLISH_X86}" "${PRODUCT_X86}" "${PACKAGE_X86}"
     Return
   ${EndIf}
   !insertmacro Registered "{643B286C-4F1A-4E42-94A9-B076BF4288E9}"

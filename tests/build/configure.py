@@ -1,4 +1,5 @@
 """Configures or builds the launcher in a scratch tree, as a maker would."""
+import json
 import os
 import pathlib
 import shutil
@@ -7,10 +8,17 @@ import tempfile
 import unittest
 
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
+# The tested build's version and editions' constants, as it generated them:
+# in a release, the maker's.
+IDENTITY = json.loads(pathlib.Path(os.environ["QUENFOLD_IDENTITY"]).read_text())
+# The first three numbers, which the packages' ProductVersion begins with.
+PACKAGE_VERSION = IDENTITY["version"].rsplit(".", 1)[0]
 
 
 def cmake_configure(build_dir, source=SOURCE, **cache):
-    """The launcher alone (the product preset), in build_dir."""
+    """The launcher alone (the product preset), in build_dir, of the tested
+    build's version unless the cache says otherwise."""
+    cache.setdefault("QUENFOLD_VERSION", IDENTITY["version"])
     args = ["cmake", "--preset", "product", "-S", str(source), "-B", str(build_dir)]
     args += [f"-D{name}={value}" for name, value in cache.items()]
     return subprocess.run(args, capture_output=True, text=True, timeout=300)
@@ -23,11 +31,12 @@ def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN"):
 
 def source_files():
     """The source tree's files, nothing built: as git tracks them, or, in a
-    tree that is no git checkout (an unpacked release of the sources), all
-    but the build trees."""
-    listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, capture_output=True,
-                            text=True)
-    if listed.returncode == 0:
+    tree that is no git checkout of its own (an unpacked release of the
+    sources, even one inside another checkout), all but the build trees."""
+    top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, text=True)
+    if top.returncode == 0 and pathlib.Path(top.stdout.strip()).resolve() == SOURCE.resolve():
+        listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=SOURCE, capture_output=True,
+                                text=True, check=True)
         return listed.stdout.split()
     return [str(path.relative_to(SOURCE)) for path in SOURCE.rglob("*")
             if path.relative_to(SOURCE).parts[0] != "build" and "__pycache__" not in path.parts]

@@ -2,6 +2,7 @@
 for byte as the executable's icon. Icons are made here with ImageMagick and
 icotool."""
 import os
+import re
 import struct
 import subprocess
 import unittest
@@ -83,6 +84,17 @@ class MakerIcon(ConfigureTest):
                 icon = make_icon(tree, **shape)
                 self.assertRejected(self.configure(tree, icon), f"QUENFOLD_ICON={icon} does not fit the launcher",
                                     *messages)
+
+    def test_a_refusal_names_a_recipe_that_fits(self):
+        with ScratchTree() as tree:
+            done = self.configure(tree, make_icon(tree, sizes=(16, 32, 48, 256)))
+            recipe = re.search(r"with ImageMagick: (convert art\.png .*? art\.ico)", " ".join(done.stderr.split()))
+            self.assertIsNotNone(recipe, done.stderr)
+            # Opaque artwork, which ImageMagick would otherwise store in fewer bits.
+            subprocess.run(["convert", "-size", "300x300", "xc:#3366cc", str(tree / "art.png")], check=True)
+            subprocess.run(recipe.group(1).split(), cwd=tree, check=True)
+            done = self.configure(tree, tree / "art.ico")
+            self.assertEqual(0, done.returncode, done.stderr)
 
     def test_not_an_icon(self):
         with ScratchTree() as tree:

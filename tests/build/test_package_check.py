@@ -1,5 +1,6 @@
 """A maker's packages are checked before they are embedded: a swapped,
-foreign or broken package stops the configuration with a clear message.
+foreign, broken or other version's package stops the configuration with a
+message that names the fix.
 What the check demands comes from app/editions.json, like the launcher's
 own constants."""
 import json
@@ -8,14 +9,14 @@ import pathlib
 import subprocess
 import unittest
 
-from configure import SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure, tracked_copy
+from configure import (IDENTITY, PACKAGE_VERSION, SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure,
+                       tracked_copy)
 
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
 FIXTURES = pathlib.Path(os.environ["QUENFOLD_FIXTURES"])
-EDITIONS = json.loads((SOURCE / "app" / "editions.json").read_text())
-PRODUCT_X64 = EDITIONS["x64"]["productCode"]
-PRODUCT_X86 = EDITIONS["x86"]["productCode"]
+PRODUCT_X64 = IDENTITY["x64"]["productCode"]
+PRODUCT_X86 = IDENTITY["x86"]["productCode"]
 
 
 def variant_of_x86_package(folder, name, *replacements):
@@ -26,39 +27,47 @@ def variant_of_x86_package(folder, name, *replacements):
         source = source.replace(old, new)
     (folder / "payload.txt").write_bytes((SOURCE / "res" / "packages" / "payload.txt").read_bytes())
     (folder / f"{name}.wxs").write_text(source)
-    subprocess.run(["wixl", "-D", f"ProductCode={PRODUCT_X86}", "-o", f"{name}.msi", f"{name}.wxs"], cwd=folder,
-                   check=True, capture_output=True)
+    subprocess.run(["wixl", "-D", f"ProductCode={PRODUCT_X86}", "-D", f"ProductVersion={PACKAGE_VERSION}", "-o",
+                    f"{name}.msi", f"{name}.wxs"], cwd=folder, check=True, capture_output=True)
     return folder / f"{name}.msi"
 
 
 class PackageCheck(ConfigureTest):
-    def configure(self, x64, x86):
+    def configure(self, x64, x86, **cache):
         with ScratchTree() as tree:
-            return cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=x64, QUENFOLD_PACKAGE_X86=x86)
+            return cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=x64, QUENFOLD_PACKAGE_X86=x86, **cache)
 
     def test_the_right_packages_are_taken(self):
         done = self.configure(PACKAGE_X64, PACKAGE_X86)
         self.assertEqual(0, done.returncode, done.stderr)
 
-    def test_swapped_packages_are_named_with_each_mismatch(self):
+    def test_swapped_packages_are_named_as_swapped(self):
         done = self.configure(PACKAGE_X86, PACKAGE_X64)
-        self.assertRejected(done, f"QUENFOLD_PACKAGE_X64={PACKAGE_X86} does not fit the launcher",
-                            'platform is "Intel", not "x64"',
-                            f'ProductCode is "{PRODUCT_X86}", not "{PRODUCT_X64}"')
+        self.assertRejected(done, f"The packages are swapped: QUENFOLD_PACKAGE_X64={PACKAGE_X86} is the package for "
+                                  f"a 32-bit Outlook and QUENFOLD_PACKAGE_X86={PACKAGE_X64} the one for a 64-bit "
+                                  "Outlook: exchange the two")
+        self.assertNotIn("does not fit", done.stderr)
 
-    def test_a_foreign_package_is_rejected(self):
+    def test_a_foreign_package_names_where_product_codes_are_set(self):
         foreign = FIXTURES / "polish32.msi"
         self.assertRejected(self.configure(PACKAGE_X64, foreign), f"QUENFOLD_PACKAGE_X86={foreign}",
-                            f'not "{PRODUCT_X86}" that the launcher pairs with it')
+                            f'not "{PRODUCT_X86}" that the launcher pairs with it (a new product code, as for a major '
+                            "upgrade, is set as x86.productCode in app/editions.json)")
 
-    def test_missing_and_unreadable_files_are_configure_errors(self):
+    def test_packages_of_another_version_name_both_versions(self):
+        done = self.configure(PACKAGE_X64, PACKAGE_X86, QUENFOLD_VERSION="9.8.7.6")
+        for slot in ("X64", "X86"):
+            self.assertRejected(done, f"QUENFOLD_PACKAGE_{slot}=",
+                                f'ProductVersion is "{PACKAGE_VERSION}", but the launcher\'s version is 9.8.7.6 '
+                                "(QUENFOLD_VERSION), whose first three numbers it must begin with")
+
+    def test_missing_and_unreadable_files_are_named_together(self):
         with ScratchTree() as folder:
             missing = folder / "absent.msi"
-            self.assertRejected(self.configure(missing, PACKAGE_X86), f"QUENFOLD_PACKAGE_X64={missing}",
-                                "the file does not exist")
             text = folder / "notes.msi"
             text.write_text("not a package")
-            self.assertRejected(self.configure(PACKAGE_X64, text), f"QUENFOLD_PACKAGE_X86={text}",
+            self.assertRejected(self.configure(missing, text), f"QUENFOLD_PACKAGE_X64={missing}",
+                                "the file does not exist", f"QUENFOLD_PACKAGE_X86={text}",
                                 "not a readable Windows Installer package")
             empty = folder / "empty.msi"
             empty.write_bytes(b"")
@@ -68,12 +77,13 @@ class PackageCheck(ConfigureTest):
         with ScratchTree() as folder:
             polish = variant_of_x86_package(folder, "polish", ('Language="1033"', 'Language="1045"'))
             subprocess.run(["msibuild", str(polish), "-s", "Brellix Quenfold Setup", "Brellix", "Intel;1045",
-                            EDITIONS["x86"]["developmentPackageCode"]], check=True)
+                            IDENTITY["x86"]["developmentPackageCode"]], check=True)
             self.assertRejected(self.configure(PACKAGE_X64, polish), 'summary language is "1045", not "1033"',
                                 'ProductLanguage is "1045", not "1033"')
             external = variant_of_x86_package(folder, "external", ('EmbedCab="yes"', 'EmbedCab="no"'))
             self.assertRejected(self.configure(PACKAGE_X64, external),
-                                'media 1 keeps its files outside the package (cabinet "quenfold.cab")')
+                                'media 1 keeps its files outside the package (cabinet "quenfold.cab"): embed the '
+                                'cabinet in the package (WiX: EmbedCab="yes" on its Media or MediaTemplate)')
 
 
 class EditionConstants(ConfigureTest):

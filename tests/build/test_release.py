@@ -10,13 +10,13 @@ import unittest
 
 import pefile
 
-from configure import SOURCE, ConfigureTest, ScratchTree, tracked_copy
+from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, tracked_copy
 
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
+VERSION = IDENTITY["version"]
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
-EDITIONS = SOURCE / "app" / "editions.json"
-INPUTS = ["QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
+INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
           "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_TIMESTAMP_URL"]
 
 
@@ -28,8 +28,11 @@ class Workflow(ConfigureTest):
     def test_configure_build_and_the_whole_windows_suite_from_the_environment(self):
         presets = json.loads((SOURCE / "CMakePresets.json").read_text())
         [workflow] = [w for w in presets["workflowPresets"] if w["name"] == "release"]
-        self.assertEqual([("configure", "release"), ("build", "release"), ("test", "release")],
+        self.assertEqual([("configure", "release"), ("build", "release"), ("test", "release"),
+                          ("build", "release-folder")],
                          [(step["type"], step["name"]) for step in workflow["steps"]])
+        [folder] = [p for p in presets["buildPresets"] if p["name"] == "release-folder"]
+        self.assertEqual(("release", ["release_folder"]), (folder["configurePreset"], folder["targets"]))
         [configure] = [p for p in presets["configurePresets"] if p["name"] == "release"]
         self.assertEqual("windows", configure["inherits"])
         self.assertEqual({name: f"$env{{{name}}}" for name in INPUTS},
@@ -38,17 +41,20 @@ class Workflow(ConfigureTest):
         self.assertEqual(("windows", "release"), (test["inherits"], test["configurePreset"]))
         self.assertNotIn("filter", test, "the release runs every Windows test")
 
-    def test_stops_at_once_naming_the_package_to_set(self):
+    def test_stops_at_once_naming_every_package_to_set(self):
         with ScratchTree() as tree:
             tracked_copy(tree)
             env = {k: v for k, v in os.environ.items() if not k.startswith("QUENFOLD_")}
             done = subprocess.run(["cmake", "--preset", "release"], cwd=tree, env=env, capture_output=True,
                                   text=True, timeout=300)
-            self.assertRejected(done, "set the environment variable QUENFOLD_PACKAGE_X64")
+            self.assertRejected(done, "in the environment, set QUENFOLD_PACKAGE_X64 to the package for a 64-bit "
+                                      "Outlook and QUENFOLD_PACKAGE_X86 to the package for a 32-bit Outlook")
             env["QUENFOLD_PACKAGE_X64"] = str(PACKAGE_X64)
             done = subprocess.run(["cmake", "--preset", "release"], cwd=tree, env=env, capture_output=True,
                                   text=True, timeout=300)
-            self.assertRejected(done, "set the environment variable QUENFOLD_PACKAGE_X86")
+            self.assertRejected(done, "in the environment, set QUENFOLD_PACKAGE_X86 to the package for a 32-bit "
+                                      "Outlook")
+            self.assertNotIn("QUENFOLD_PACKAGE_X64", " ".join(done.stderr.split()))
 
 
 def msiinfo(*args):
@@ -60,7 +66,7 @@ class Report(unittest.TestCase):
     REPORT = EXE.parent / "release-report.md"
 
     def package_line(self, bits, slot, package):
-        edition = json.loads(EDITIONS.read_text())[slot]
+        edition = IDENTITY[slot]
         properties = dict(line.split("\t", 1) for line in msiinfo("export", package, "Property").splitlines()[3:])
         package_code = re.search(r"^Revision number \(UUID\): (.*)$", msiinfo("suminfo", package), re.M).group(1)
         return (f"| {bits} (MSI {edition['resource']}) | {package.name} | {package.stat().st_size} bytes | "
@@ -72,18 +78,33 @@ class Report(unittest.TestCase):
         signed = pefile.PE(str(EXE), fast_load=True).OPTIONAL_HEADER.DATA_DIRECTORY[4].Size > 0
         for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |",
                      f"| signed | {'yes' if signed else 'no'} |",
-                     '| file version | 1.2.4.7 ("1,2,4,7") |', '| product version | 1.2.4.7 ("1,2,4,7") |',
+                     f'| file version | {VERSION} ("{VERSION.replace(".", ",")}") |',
+                     f'| product version | {VERSION} ("{VERSION.replace(".", ",")}") |',
                      self.package_line("64-bit", "x64", PACKAGE_X64), self.package_line("32-bit", "x86", PACKAGE_X86)):
             self.assertIn(line + "\n", text)
         self.assertEqual(signed, "| signer | " in text)
+        icon = pathlib.Path(json.loads((EXE.parent / "release-report-inputs.json").read_text())["icon"])
+        self.assertIn(f"| icon | {icon.name}, SHA-256 {digest(icon)} |\n", text)
+        self.assertRegex(text, r"\| source commit \| ([0-9a-f]{40}(, with changes not committed)?|none: the source "
+                               r"tree is no git checkout) \|\n")
+        tools = re.findall(r"^\| (compiler|binutils|windres|msitools \(msiinfo, wixl, msibuild\)|osslsigncode|Wine) \| "
+                           r"(.+) \|$", text, re.M)
+        self.assertEqual(["compiler", "binutils", "windres", "msitools (msiinfo, wixl, msibuild)"]
+                         + (["osslsigncode"] if signed else []) + ["Wine"], [name for name, _ in tools])
+        self.assertTrue(all(re.search(r"\d+\.\d+", version) for _, version in tools), tools)
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
 
     def test_the_same_for_the_same_inputs(self):
+        # The source commit may have moved since the build (a commit, then
+        # the tests without a build): the rest is the build's report.
+        def without_commit(text):
+            return re.sub(r"^\| source commit \|.*\n", "", text, flags=re.M)
+
         with ScratchTree() as tree:
             again = tree / "report.md"
-            subprocess.run(["/usr/bin/python3", str(SOURCE / "cmake" / "release_report.py"), str(again), str(EXE),
-                            str(EDITIONS), str(PACKAGE_X64), str(PACKAGE_X86), "msiinfo", "osslsigncode"], check=True)
-            self.assertEqual(self.REPORT.read_text(), again.read_text())
+            subprocess.run(["/usr/bin/python3", str(SOURCE / "cmake" / "release_report.py"), str(again),
+                            str(EXE.parent / "release-report-inputs.json")], check=True)
+            self.assertEqual(without_commit(self.REPORT.read_text()), without_commit(again.read_text()))
 
 
 if __name__ == "__main__":

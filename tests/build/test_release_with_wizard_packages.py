@@ -1,16 +1,26 @@
-"""The release workflow, as a maker runs it, with packages built as real
-ones are (a welcome dialog waiting for Install, a launch condition this
-machine does not meet): it passes unattended within a bound, with every
-check of the launcher's own part done and the installations that only our
-development packages can finish skipped."""
+"""The release workflow, as a maker runs it for the next version: a new
+launcher version and a new 64-bit product code (a major upgrade), packages
+built to match as real ones are (a welcome dialog waiting for Install, a
+launch condition this machine does not meet), signed with a private CA's
+certificate and no time stamp. It passes unattended within a bound, with
+every check of the launcher's own part done and the installations that
+only our development packages can finish skipped, and leaves a release
+folder with the signed executable, its report and their sums."""
+import hashlib
+import json
 import os
 import re
 import signal
 import subprocess
 import unittest
 
+import pefile
+
 import wizard_packages
 from configure import ScratchTree, tracked_copy
+
+VERSION = "2.0.0.1"
+PRODUCT_X64 = "{7D3E91A4-2C5B-4F08-9A6E-1B4C8D2F5E73}"
 
 # Configure, build and the whole Windows suite; a hang fails here, not in CI.
 WORKFLOW_SECONDS = 15 * 60
@@ -31,6 +41,9 @@ LAUNCHER_CHECKS = [
     "test_fault_survey.UsersTemporaryFolder.test_another_program_replaces_the_package_as_soon_as_it_is_whole",
     "test_fault_survey.TwoLaunchersAtOnce.test_both_started_at_the_same_moment",
     "test_resources.InterfaceLanguageWith32BitOutlook.test_package_is_found_in_each_locale",
+    "test_installer_environment.InstallerEnvironment.test_fresh_installation",
+    "test_installer_environment.InstallerEnvironment.test_reinstallation",
+    "test_fault_survey.UsersEnvironment.test_hostile_values",
 ]
 # What a release skips: the installations only our packages finish, and
 # this very release.
@@ -41,19 +54,39 @@ SKIPPED = [
 ]
 
 
+def release_inputs(tree):
+    """The next version's sources, packages and signing certificate in tree;
+    the release's environment."""
+    source = tree / "src"
+    source.mkdir()
+    tracked_copy(source)
+    editions_file = source / "app" / "editions.json"
+    editions = json.loads(editions_file.read_text())
+    editions["x64"]["productCode"] = PRODUCT_X64
+    editions_file.write_text(json.dumps(editions, indent=2))
+    packages = tree / "packages"
+    packages.mkdir()
+    package_version = VERSION.rsplit(".", 1)[0]
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QUENFOLD_")}
+    env.update(QUENFOLD_VERSION=VERSION,
+               QUENFOLD_PACKAGE_X64=str(wizard_packages.make(packages, "x64", package_version, source)),
+               QUENFOLD_PACKAGE_X86=str(wizard_packages.make(packages, "x86", package_version, source)),
+               QUENFOLD_SIGN_CERTIFICATE=str(tree / "cert.p12"), QUENFOLD_SIGN_PASSWORD_FILE=str(tree / "password"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out",
+                    "cert.pem", "-days", "2", "-subj", "/CN=Brellix release test"], cwd=tree, check=True,
+                   capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "cert.p12",
+                    "-passout", "pass:throwaway"], cwd=tree, check=True)
+    (tree / "password").write_text("throwaway\n")
+    return source, env
+
+
 @unittest.skipIf(os.environ["QUENFOLD_MAKER_PACKAGES"] == "1",
                  "run from a build of our development packages: inside the release it would release itself again")
 class ReleaseWithWizardPackages(unittest.TestCase):
     def test_passes_unattended_with_the_launchers_checks_done(self):
         with ScratchTree() as tree:
-            packages = tree / "packages"
-            packages.mkdir()
-            source = tree / "src"
-            source.mkdir()
-            tracked_copy(source)
-            env = {k: v for k, v in os.environ.items() if not k.startswith("QUENFOLD_")}
-            env.update(QUENFOLD_PACKAGE_X64=str(wizard_packages.make(packages, "x64")),
-                       QUENFOLD_PACKAGE_X86=str(wizard_packages.make(packages, "x86")))
+            source, env = release_inputs(tree)
             # Its own session: a release that runs too long is ended whole,
             # its tests and Wine programs with it.
             release = subprocess.Popen(["cmake", "--workflow", "--preset", "release"], cwd=source, env=env,
@@ -66,13 +99,38 @@ class ReleaseWithWizardPackages(unittest.TestCase):
                 output, _ = release.communicate()
                 self.fail(f"the release ran past {WORKFLOW_SECONDS} s: {output[-3000:]!r}")
             self.assertEqual(0, release.returncode, output[-6000:])
-            log = (source / "build" / "release" / "Testing" / "Temporary" / "LastTest.log").read_text(
-                errors="replace")
 
-        outcomes = dict(re.findall(r"^\w+ \(([\w.]+)\) \.\.\. (ok|skipped|FAIL|ERROR)", log, re.M))
+            dist = source / "build" / "release" / "dist"
+            lines = output.strip().splitlines()
+            self.assertEqual(f"The release is in {dist}", lines[-1])
+            self.assertIn("Warning: the signature has NO time stamp", lines[-2])
+            self.assertFalse((source / "build" / "release" / "wine").exists(), "the Wine prefixes outlived the run")
+            self.assertEqual(["Q7QuenfoldSetupBootEN.exe", "SHA256SUMS", "release-report.md"],
+                             sorted(path.name for path in dist.iterdir()))
+            exe, report = dist / "Q7QuenfoldSetupBootEN.exe", dist / "release-report.md"
+            self.assertEqual(f"{hashlib.sha256(exe.read_bytes()).hexdigest()}  {exe.name}\n"
+                             f"{hashlib.sha256(report.read_bytes()).hexdigest()}  {report.name}\n",
+                             (dist / "SHA256SUMS").read_text())
+            verified = subprocess.run(["osslsigncode", "verify", "-CAfile", str(tree / "cert.pem"), "-in", str(exe)],
+                                      capture_output=True, text=True)
+            self.assertIn("Signature verification: ok", verified.stdout, verified.stdout + verified.stderr)
+            fixed = pefile.PE(str(exe)).VS_FIXEDFILEINFO[0]
+            self.assertEqual((0x00020000, 0x00000001), (fixed.FileVersionMS, fixed.FileVersionLS))
+            text = report.read_text()
+
+        for line in ('| file version | 2.0.0.1 ("2,0,0,1") |', '| product version | 2.0.0.1 ("2,0,0,1") |',
+                     "| source commit | none: the source tree is no git checkout |"):
+            self.assertIn(line + "\n", text)
+        self.assertRegex(text, r"\| 64-bit \(MSI 128\) \| wizard-x64\.msi \|[^\n]*\| x64 \| %s \|[^|]*\| 2\.0\.0 \|"
+                         % re.escape(PRODUCT_X64))
+        self.assertRegex(text, r"\| signer \| /CN=Brellix release test, [^\n]*; no time stamp \|")
+        outcomes = {case: result for _, case, result in re.findall(r"^\| ([\w.]+) \| ([\w.]+) \| ([^|]+) \|$", text,
+                                                                    re.M)}
         self.assertEqual({name: "ok" for name in LAUNCHER_CHECKS},
                          {name: outcomes.get(name) for name in LAUNCHER_CHECKS})
-        self.assertEqual(sorted(SKIPPED), sorted(name for name, outcome in outcomes.items() if outcome == "skipped"))
+        skipped = {name: result for name, result in outcomes.items() if result.startswith("skipped")}
+        self.assertEqual(sorted(SKIPPED), sorted(skipped))
+        self.assertTrue(all(len(result) > len("skipped: ") for result in skipped.values()), skipped)
 
 
 if __name__ == "__main__":

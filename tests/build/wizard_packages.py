@@ -41,18 +41,20 @@ def _idt(lines):
     return "\r\n".join(lines) + "\r\n"
 
 
-def make(folder, slot):
-    """The wizard package for the slot ("x64" or "x86") in folder; its path."""
-    edition = json.loads((SOURCE / "app" / "editions.json").read_text())[slot]
-    sources = SOURCE / "res" / "packages"
+def make(folder, slot, version, source=SOURCE):
+    """The wizard package for the slot ("x64" or "x86") of the source tree's
+    editions, of the given ProductVersion, in folder; its path."""
+    edition = json.loads((source / "app" / "editions.json").read_text())[slot]
+    sources = source / "res" / "packages"
     wxs = (sources / f"quenfold-{slot}.wxs").read_text()
     marker = '    <Media Id="1"'
     assert marker in wxs
     (folder / f"wizard-{slot}.wxs").write_text(wxs.replace(marker, f"    {LAUNCH_CONDITION}\n{marker}"))
     (folder / "payload.txt").write_bytes((sources / "payload.txt").read_bytes())
     package = folder / f"wizard-{slot}.msi"
-    subprocess.run(["wixl", "-a", slot, "-D", f"ProductCode={edition['productCode']}", "-o", str(package),
-                    f"wizard-{slot}.wxs"], cwd=folder, check=True, capture_output=True)
+    subprocess.run(["wixl", "-a", slot, "-D", f"ProductCode={edition['productCode']}", "-D",
+                    f"ProductVersion={version}", "-o", str(package), f"wizard-{slot}.wxs"], cwd=folder, check=True,
+                   capture_output=True)
     tables = {name: [columns, types, (name,) + keys] + rows for name, (columns, types, keys, rows) in
               DIALOG_TABLES.items()}
     # A table is imported whole: the sequence wixl wrote, and the dialog's step.

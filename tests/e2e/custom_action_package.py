@@ -3,7 +3,7 @@ user-interface sequence, shipped in its Binary table as wizards ship their
 code: Windows Installer extracts it to its temporary folder and runs it in
 the installer's own environment, before the installation runs.
 
-custom_action_package.py DLL PRODUCT_CODE PLATFORM OUTPUT"""
+custom_action_package.py DLL PRODUCT_CODE PRODUCT_VERSION PLATFORM OUTPUT"""
 import pathlib
 import shutil
 import subprocess
@@ -24,7 +24,7 @@ FIXES = ["UPDATE CustomAction SET Type = 1 WHERE Action = 'RecordEnvironment'",
          "UPDATE InstallUISequence SET Sequence = 1001 WHERE Action = 'RecordEnvironment'"]
 
 
-def main(dll, product_code, platform, output):
+def main(dll, product_code, product_version, platform, output):
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
         wxs = (SOURCES / "quenfold-x86.wxs").read_text()
@@ -34,8 +34,8 @@ def main(dll, product_code, platform, output):
         shutil.copyfile(SOURCES / "payload.txt", folder / "payload.txt")
         shutil.copyfile(dll, folder / "record_environment.dll")
         package = folder / "package.msi"
-        subprocess.run(["wixl", "-a", "x86", "-D", f"ProductCode={product_code}", "-o", str(package),
-                        "package.wxs"], cwd=folder, check=True)
+        subprocess.run(["wixl", "-a", "x86", "-D", f"ProductCode={product_code}", "-D",
+                        f"ProductVersion={product_version}", "-o", str(package), "package.wxs"], cwd=folder, check=True)
         subprocess.run(["msibuild", str(package)] + [arg for fix in FIXES for arg in ("-q", fix)], check=True)
         subprocess.run(["msibuild", str(package), "-s", "Brellix Quenfold Setup", "Brellix", f"{platform};1033",
                         PACKAGE_CODE], check=True)

@@ -22,7 +22,7 @@ FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA
 LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "LoadLibraryExA"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
-POLISH_32 = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"
+POLISH_32 = settings.IDENTITY["x86"]["polishUpgradeCode"]
 # Each is there under Wine: its length asked, then its value.
 USER_VARIABLES = ["USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA", "LOCALAPPDATA"]
 ADMIN_ONLY = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"

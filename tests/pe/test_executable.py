@@ -1,5 +1,6 @@
 """Reads the finished executable and checks its headers, imports and the
 whole resource table against what the launcher must carry."""
+import json
 import os
 import pathlib
 import re
@@ -15,6 +16,10 @@ EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 SOURCE = pathlib.Path(os.environ["QUENFOLD_SOURCE_DIR"])
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
+# The build's version and resource ids, as it generated them: a release may set its own.
+IDENTITY = json.loads(pathlib.Path(os.environ["QUENFOLD_IDENTITY"]).read_text())
+VERSION = tuple(int(number) for number in IDENTITY["version"].split("."))
+MSI_X64, MSI_X86 = IDENTITY["x64"]["resource"], IDENTITY["x86"]["resource"]
 
 POLISH, ENGLISH = 1045, 1033
 RT_ICON, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 6, 14, 16, 24
@@ -127,7 +132,7 @@ class Executable(unittest.TestCase):
         shape = {kind: {ident: [lang for lang, _ in entries] for ident, entries in ids.items()}
                  for kind, ids in self.resources.items()}
         self.assertEqual({
-            "MSI": {128: [POLISH], 129: [POLISH]},
+            "MSI": {MSI_X64: [POLISH], MSI_X86: [POLISH]},
             RT_STRING: {135 // 16 + 1: [POLISH]},
             RT_MANIFEST: {1: [ENGLISH]},
             RT_VERSION: {1: [POLISH]},
@@ -137,8 +142,8 @@ class Executable(unittest.TestCase):
         }, shape)
 
     def test_packages_are_the_given_files_byte_for_byte(self):
-        self.assertEqual(PACKAGE_X64.read_bytes(), self.single("MSI", 128, POLISH))
-        self.assertEqual(PACKAGE_X86.read_bytes(), self.single("MSI", 129, POLISH))
+        self.assertEqual(PACKAGE_X64.read_bytes(), self.single("MSI", MSI_X64, POLISH))
+        self.assertEqual(PACKAGE_X86.read_bytes(), self.single("MSI", MSI_X86, POLISH))
 
     def test_strings_135_and_138_only(self):
         block = self.single(RT_STRING, 9, POLISH)
@@ -161,8 +166,10 @@ class Executable(unittest.TestCase):
 
     def test_version_block(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
-        self.assertEqual((0x00010002, 0x00040007), (fixed.FileVersionMS, fixed.FileVersionLS))
-        self.assertEqual((0x00010002, 0x00040007), (fixed.ProductVersionMS, fixed.ProductVersionLS))
+        major, minor, build, revision = VERSION
+        version = (major << 16 | minor, build << 16 | revision)
+        self.assertEqual(version, (fixed.FileVersionMS, fixed.FileVersionLS))
+        self.assertEqual(version, (fixed.ProductVersionMS, fixed.ProductVersionLS))
         self.assertEqual((0x3F, 0, 0x4, 1, 0, 0, 0),
                          (fixed.FileFlagsMask, fixed.FileFlags, fixed.FileOS, fixed.FileType, fixed.FileSubtype,
                           fixed.FileDateMS, fixed.FileDateLS))
@@ -173,9 +180,10 @@ class Executable(unittest.TestCase):
                           "OriginalFilename", "ProductName", "ProductVersion"], [k for k, _ in values])
         values = dict(values)
         self.assertTrue(values["CompanyName"].startswith("Brellix ") and len(values["CompanyName"]) > 8)
-        self.assertEqual({"FileDescription": "Brellix Quenfold Setup", "FileVersion": "1,2,4,7",
+        commas = ",".join(str(number) for number in VERSION)
+        self.assertEqual({"FileDescription": "Brellix Quenfold Setup", "FileVersion": commas,
                           "InternalName": "Q7QuenfoldSetupBootEN.exe", "OriginalFilename": "Q7QuenfoldSetupBootEN.exe",
-                          "ProductName": "Brellix Quenfold", "ProductVersion": "1,2,4,7"},
+                          "ProductName": "Brellix Quenfold", "ProductVersion": commas},
                          {k: v for k, v in values.items() if k not in ("CompanyName", "LegalCopyright")})
         self.assertTrue(values["LegalCopyright"])
         translations = [var.entry for info in self.pe.FileInfo[0] if info.Key == b"VarFileInfo" for var in info.Var]

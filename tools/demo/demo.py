@@ -3,6 +3,11 @@
 Outlook registered, the launcher run on it, the package it wrote and the
 product that Windows Installer then installed.
 
+Given a release's build tree (build/release), it runs the maker's launcher
+and compares the package written with the maker's own; since a maker's
+package may wait for a user or refuse this machine, it then closes the
+installer instead of waiting for the installation.
+
 With --screenshots DIR it also saves PNG pictures of the launcher's
 message boxes, each from a machine that makes the launcher show it."""
 import argparse
@@ -25,9 +30,7 @@ use_build(arguments.build, "demo-wine")
 from wine_harness import prefix as prefixes  # noqa: E402
 from wine_harness import settings  # noqa: E402
 from wine_harness.launcher import install_launcher, run_launcher  # noqa: E402
-from wine_harness.scenario import WINDOWS_TEMP, machine_prefix  # noqa: E402
-
-PRODUCT_X86 = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}"
+from wine_harness.scenario import PRODUCT_X86, WINDOWS_TEMP, machine_prefix  # noqa: E402
 
 
 # Each picture: its file name, the machine that makes the launcher show it,
@@ -74,8 +77,6 @@ def main():
     print(f"Running {exe} ...")
     run = run_launcher(prefix, exe, expect_box=False)
     print("Launcher exit code:", run.exit_code)
-    prefix.wait_idle(timeout=settings.INSTALLER_SECONDS)
-
     started = run.server.started_by_the_program()
     for process in started:
         print(f"Started: {process.command_line} (in {process.directory})")
@@ -83,13 +84,22 @@ def main():
     identical = len(written) == 1 and written[0].read_bytes() == settings.PACKAGE_X86.read_bytes()
     for package in written:
         print(f"Package written: {package} ({package.stat().st_size} bytes, "
-              f"{'identical to' if identical else 'DIFFERENT from'} the 32-bit package)")
+              f"{'identical to' if identical else 'DIFFERENT from'} {settings.PACKAGE_X86})")
+    launched = identical and len(started) == 1 and run.exit_code == 0
+    if settings.MAKER_PACKAGES:
+        # The maker's installer may wait for a user or refuse this machine.
+        prefix.kill()
+        print("The launcher's part is done; the maker's installer was closed." if launched
+              else "The launcher did NOT hand the maker's package over.")
+        prefix.remove()
+        return 0 if launched else 1
+    prefix.wait_idle(timeout=settings.INSTALLER_SECONDS)
     products = prefix.products()
     print("Installed products after:", products)
     installed = PRODUCT_X86 in products
     print("Brellix Quenfold (32-bit) is installed." if installed else "Brellix Quenfold was NOT installed.")
     prefix.remove()
-    return 0 if installed and identical and run.exit_code == 0 else 1
+    return 0 if installed and launched else 1
 
 
 if __name__ == "__main__":

@@ -17,8 +17,8 @@ TRIAL_TEXT = ("The Installer detected Microsoft Outlook Trial version. This appl
 POLISH_TEXT = ("There is already polish version of Brellix Quenfold installed on this system. Please use polish "
                "version of a setup program to update the product.")
 
-PRODUCT_X64 = "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}"
-PRODUCT_X86 = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}"
+PRODUCT_X64 = settings.IDENTITY["x64"]["productCode"]
+PRODUCT_X86 = settings.IDENTITY["x86"]["productCode"]
 PACKAGE_NAME = "QuenfoldSetup.msi"
 # Wine's Windows folder, as GetSystemWindowsDirectoryA names it.
 WINDOWS_TEMP = "C:\\windows\\Temp"

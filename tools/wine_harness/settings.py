@@ -1,4 +1,5 @@
 """Where the built programs and the test packages are, from CTest's environment."""
+import json
 import os
 import pathlib
 
@@ -31,6 +32,9 @@ CACHE = _path("QUENFOLD_WINE_CACHE")
 SOURCE = _path("QUENFOLD_SOURCE_DIR")
 PLANTED_LIBRARY = _path("QUENFOLD_PLANTED_LIBRARY")
 PLANTED_PROGRAM = _path("QUENFOLD_PLANTED_PROGRAM")
+# The launcher's version and the editions' constants (app/editions.json),
+# as the build generated them: a maker's changed codes reach the scenarios.
+IDENTITY = json.loads(_path("QUENFOLD_IDENTITY").read_text())
 
 # Every Wine command gets a time limit: a hang fails the test, never the run.
 COMMAND_SECONDS = 120
