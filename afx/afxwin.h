@@ -80,5 +80,6 @@ int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UI
 CStringA AfxLoadString(UINT id);
 
 // The application title: string 0xE000 if the module has one, else the
-// module's file name without directory and extension.
+// module's file name without directory and extension; "Setup" when that
+// leaves nothing.
 CStringA AfxDeriveAppTitle(HINSTANCE module);

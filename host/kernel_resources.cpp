@@ -40,6 +40,8 @@ using namespace standin;
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 {
+    if (Injected("FindResourceA"))
+        return nullptr;
     HRSRC found = nullptr;
     if (module == Module() && IS_INTRESOURCE(name)) {
         auto entry =
@@ -47,6 +49,8 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
         if (entry != TheMachine().resources.end())
             found = reinterpret_cast<HRSRC>(&entry->second);
     }
+    if (found == nullptr)
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     Record("FindResourceA(" + std::string(module == Module() ? "module" : "other") + ", " + ResourceName(name) + ", " +
            ResourceName(type) + ") -> " + LoadedName(found));
     return found;
@@ -54,12 +58,16 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 {
+    if (Injected("LoadResource"))
+        return nullptr;
     Record("LoadResource(" + std::string(module == Module() ? "module" : "other") + ", " + LoadedName(resource) + ")");
     return resource;
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {
+    if (Injected("SizeofResource"))
+        return 0;
     DWORD size = resource != nullptr ? static_cast<DWORD>(reinterpret_cast<Resource*>(resource)->size) : 0;
     Record("SizeofResource(" + std::string(module == Module() ? "module" : "other") + ", " + LoadedName(resource) +
            ") -> " + std::to_string(size));
@@ -68,6 +76,8 @@ DWORD SizeofResource(HMODULE module, HRSRC resource)
 
 LPVOID LockResource(HGLOBAL loaded)
 {
+    if (Injected("LockResource"))
+        return nullptr;
     Record("LockResource(" + LoadedName(loaded) + ")");
     return loaded != nullptr ? const_cast<void*>(static_cast<Resource*>(loaded)->data) : nullptr;
 }

@@ -5,6 +5,11 @@
 
 namespace standin {
 
+void MakeWindowsInstallerUnreachable()
+{
+    TheMachine().windowsInstallerReachable = false;
+}
+
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state)
 {
     TheMachine().components[componentCode] = state;
@@ -39,10 +44,19 @@ const char kComponentPath[] = "C:\\Program Files\\Microsoft Office\\OUTLOOK.EXE"
 
 } // namespace
 
+bool AfxWindowsInstallerReachable()
+{
+    return TheMachine().windowsInstallerReachable;
+}
+
 INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength)
 {
     Record("MsiLocateComponentA(" + Quote(component) + ", " + BufferState(pathBuffer, *pathLength + 1) + ", " +
            std::to_string(*pathLength) + ")");
+    if (!TheMachine().windowsInstallerReachable)
+        return INSTALLSTATE_UNKNOWN;
+    if (const FailureForm* fault = Injected("MsiLocateComponentA"))
+        return static_cast<INSTALLSTATE>(fault->error);
     auto found = TheMachine().components.find(component);
     INSTALLSTATE state = found != TheMachine().components.end() ? found->second : INSTALLSTATE_UNKNOWN;
     if (state != INSTALLSTATE_UNKNOWN) {
@@ -60,6 +74,10 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 {
     Record("MsiEnumRelatedProductsA(" + Quote(upgradeCode) + ", " + std::to_string(reserved) + ", " +
            std::to_string(productIndex) + ", " + BufferState(productBuffer, 64) + ")");
+    if (!TheMachine().windowsInstallerReachable)
+        return ERROR_MOD_NOT_FOUND;
+    if (const FailureForm* fault = Injected("MsiEnumRelatedProductsA"))
+        return fault->error;
     auto found = TheMachine().related.find(upgradeCode);
     if (found == TheMachine().related.end() || productIndex != 0)
         return ERROR_NO_MORE_ITEMS;
@@ -71,6 +89,10 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer)
 {
     Record("MsiEnumProductsA(" + std::to_string(productIndex) + ")");
+    if (!TheMachine().windowsInstallerReachable)
+        return ERROR_MOD_NOT_FOUND;
+    if (const FailureForm* fault = Injected("MsiEnumProductsA"))
+        return fault->error;
     const Machine& machine = TheMachine();
     if (productIndex == machine.productFailureIndex)
         return machine.productFailureStatus;

@@ -8,12 +8,24 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     Record("MessageBoxA(" + std::string(owner == nullptr ? "null" : "owner") + ", " + Quote(text) + ", " +
            Quote(caption) + ", " + Hex(type) + ")");
-    return IDOK;
+    TheMachine().boxes.push_back(ShownBox{text != nullptr ? text : "", caption != nullptr ? caption : ""});
+    return Injected("MessageBoxA") != nullptr ? 0 : IDOK;
 }
+
+namespace standin {
+
+std::vector<ShownBox> Boxes()
+{
+    return TheMachine().boxes;
+}
+
+} // namespace standin
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)
 {
     Record("LoadStringA(" + std::string(module == Module() ? "module" : "other") + ", " + std::to_string(id) + ")");
+    if (Injected("LoadStringA"))
+        return 0;
     auto found = TheMachine().strings.find(id);
     if (module != Module() || found == TheMachine().strings.end() || bufferMax <= 0)
         return 0;

@@ -37,12 +37,16 @@ std::u16string Expanded(std::u16string text)
 
 BOOL CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit)
 {
+    if (Injected("CreateEnvironmentBlock"))
+        return FALSE;
     Machine& machine = TheMachine();
     bool made = !machine.failEnvironmentBlocks;
     Record(std::string("CreateEnvironmentBlock(") + (token == nullptr ? "no token" : "token") + ", " +
            (inherit ? "inherit" : "no inherit") + ") -> " + (made ? "environment" : "failed"));
-    if (!made)
+    if (!made) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
     std::u16string block;
     for (const std::string& entry : machine.machineEnvironment)
         block += Expanded(Utf16(entry)) + u'\0';
@@ -58,7 +62,7 @@ BOOL DestroyEnvironmentBlock(LPVOID environment)
         if (block->data() == environment) {
             blocks.erase(block);
             Record("DestroyEnvironmentBlock(environment)");
-            return TRUE;
+            return Injected("DestroyEnvironmentBlock") != nullptr ? FALSE : TRUE;
         }
     Record("DestroyEnvironmentBlock(unknown)");
     return FALSE;

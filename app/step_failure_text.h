@@ -1,0 +1,8 @@
+#pragma once
+
+#include "afx_string.h"
+#include "q7_step_failure.h"
+
+// "<step> failed with error <number>: <the system's text for it>", in the
+// system's language; without the text when the system has none.
+CStringA DescribeStepFailure(const Q7StepFailure& failure);
