@@ -1,0 +1,215 @@
+// Every fallible call of every path, failed in turn in each of its failure
+// forms, and for the clean-up calls a second fault after each first one:
+// the launcher's guarantees hold in every case.
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drive_c.h"
+#include "launcher_fixture.h"
+#include "resource.h"
+
+namespace {
+
+const std::string kPackage64 = std::string("64-bit package\0with a NUL", 25);
+const std::string kPackage32 = "32-bit package";
+const char kProduct64[] = "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}";
+const char kPolish32[] = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}";
+const char kMsiexec[] = "C:\\Windows\\system32\\msiexec.exe";
+const std::set<std::string> kCleanUpCalls = {"DeleteFileA", "RemoveDirectoryA", "MoveFileExA"};
+
+struct LauncherPath
+{
+    const char* name;
+    std::function<void(const DriveC&)> script;
+};
+
+const std::vector<LauncherPath> kPaths = {
+    {"fresh", [](const DriveC&) { standin::SetComponentState(marker::k32[2], INSTALLSTATE_LOCAL); }},
+    {
+        "reinstall",
+        [](const DriveC&) {
+            standin::SetComponentState(marker::k64, INSTALLSTATE_LOCAL);
+            standin::SetInstalledProducts({kProduct64});
+        },
+    },
+    {
+        "Polish",
+        [](const DriveC&) {
+            standin::SetComponentState(marker::k32[0], INSTALLSTATE_SOURCE);
+            standin::SetRelatedProduct(kPolish32, ERROR_SUCCESS, kProduct64);
+        },
+    },
+    {"no Outlook", [](const DriveC&) {}},
+    {"trial", [](const DriveC&) { standin::SetComponentState(marker::kTrial, INSTALLSTATE_LOCAL); }},
+    {
+        "SYSTEM",
+        [](const DriveC& drive) {
+            standin::SetComponentState(marker::k32[4], INSTALLSTATE_LOCAL);
+            standin::RunAsLocalSystem(true);
+            drive.MakeFolder("C:\\Windows\\SystemTemp");
+        },
+    },
+};
+
+struct Fault
+{
+    std::string call;
+    int occurrence;
+    standin::FailureForm form;
+};
+
+std::string Describe(const LauncherPath& path, const std::vector<Fault>& faults)
+{
+    std::string text = path.name;
+    for (const Fault& fault : faults)
+        text += ", " + fault.call + " #" + std::to_string(fault.occurrence) + " " + fault.form.name;
+    return text;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// What a run that started no installer may leave: each thing it created
+// and could not remove, scheduled for removal at the restart or not, and
+// named in the box either way.
+void CheckLeftBehind(const std::map<std::string, std::string>& added, const std::string& box,
+                     std::vector<std::string>& broken)
+{
+    std::vector<std::string> pending = standin::PendingDeletions();
+    for (const auto& [path, content] : added) {
+        bool scheduled = std::count(pending.begin(), pending.end(), path) == 1;
+        std::string note =
+            path + " could not be removed; " +
+            (scheduled ? "Windows will remove it when the computer restarts." : "please remove it yourself.");
+        if (!Contains(box, note))
+            broken.push_back(path + " left behind, the box does not say: " + note);
+    }
+    for (const std::string& path : pending)
+        if (added.count(path) == 0)
+            broken.push_back("scheduled for removal, not left by this run: " + path);
+}
+
+// The guarantees, as one run shows them; what breaks them, one a line.
+std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::string>& before,
+                                std::map<std::string, std::string> after)
+{
+    std::vector<std::string> broken;
+    if (exitCode != 0)
+        broken.push_back("exit code " + std::to_string(exitCode));
+    for (const auto& [path, content] : before) {
+        auto found = after.find(path);
+        if (found == after.end() || found->second != content)
+            broken.push_back("changed what was there: " + path);
+        else
+            after.erase(found);
+    }
+    std::vector<standin::ShownBox> boxes = standin::Boxes();
+    for (const standin::ShownBox& box : boxes)
+        if (box.text.empty() || box.caption.empty())
+            broken.push_back("a box without text or caption");
+    std::vector<standin::StartedProcess> started = standin::Started();
+    if (started.size() == 1) {
+        const standin::StartedProcess& msiexec = started[0];
+        std::string packagePath = msiexec.directory + "\\QuenfoldSetup.msi";
+        // An error answer of Windows Installer may well choose the other
+        // edition: either package, but whole.
+        std::map<std::string, std::string> whole32 = {{msiexec.directory, kFolderEntry}, {packagePath, kPackage32}};
+        std::map<std::string, std::string> whole64 = {{msiexec.directory, kFolderEntry}, {packagePath, kPackage64}};
+        if ((after != whole32 && after != whole64) || msiexec.application != kMsiexec ||
+            !Contains(msiexec.commandLine, "/i \"" + packagePath + "\""))
+            broken.push_back("installer started without exactly the whole package in a new folder of its own");
+        if (!boxes.empty())
+            broken.push_back("a box beside a started installer");
+    } else if (started.empty() && boxes.size() == 1) {
+        CheckLeftBehind(after, boxes[0].text, broken);
+    } else {
+        broken.push_back(std::to_string(started.size()) + " installers started, " + std::to_string(boxes.size()) +
+                         " boxes");
+    }
+    if (standin::OpenHandleCount() != 0)
+        broken.push_back(std::to_string(standin::OpenHandleCount()) + " handles left open");
+    return broken;
+}
+
+class FaultWalkTest : public LauncherTest
+{
+protected:
+    // One run of the path with the faults: what broke, and the fallible
+    // calls it made.
+    std::vector<std::string> Run(const LauncherPath& path, const std::vector<Fault>& faults,
+                                 std::vector<std::pair<std::string, int>>& calls)
+    {
+        LauncherTest::SetUp();
+        DriveC drive;
+        drive.Mount();
+        standin::AddResource("MSI", IDR_PACKAGE_X64, kPackage64.data(), kPackage64.size());
+        standin::AddResource("MSI", IDR_PACKAGE_X86, kPackage32.data(), kPackage32.size());
+        path.script(drive);
+        for (const Fault& fault : faults)
+            standin::InjectFault(fault.call, fault.occurrence, fault.form);
+        std::map<std::string, std::string> before = drive.Contents();
+        int exitCode = RunLauncher();
+        calls = standin::FallibleCalls();
+        return Broken(exitCode, before, drive.Contents());
+    }
+
+    void Expect(const LauncherPath& path, const std::vector<Fault>& faults, std::vector<std::string> broken)
+    {
+        ++m_cases;
+        if (!broken.empty() && ++m_failures <= 20)
+            ADD_FAILURE() << Describe(path, faults) << ":\n  " << ::testing::PrintToString(broken);
+    }
+
+    // For a first fault: a second one on each clean-up call made after it.
+    void WalkSecondFaults(const LauncherPath& path, const Fault& first,
+                          const std::vector<std::pair<std::string, int>>& calls)
+    {
+        auto at = std::find(calls.begin(), calls.end(), std::make_pair(first.call, first.occurrence));
+        for (auto next = at + 1; at != calls.end() && next != calls.end(); ++next) {
+            if (kCleanUpCalls.count(next->first) == 0)
+                continue;
+            for (const standin::FailureForm& form : standin::FailureForms().at(next->first)) {
+                std::vector<Fault> faults = {first, {next->first, next->second, form}};
+                std::vector<std::pair<std::string, int>> ignored;
+                Expect(path, faults, Run(path, faults, ignored));
+                ++m_doubles;
+            }
+        }
+    }
+
+    int m_cases = 0;
+    int m_doubles = 0;
+    int m_failures = 0;
+};
+
+} // namespace
+
+TEST_F(FaultWalkTest, EveryFailingCallOnEveryPathKeepsTheGuarantees)
+{
+    for (const LauncherPath& path : kPaths) {
+        std::vector<std::pair<std::string, int>> calls;
+        Expect(path, {}, Run(path, {}, calls));
+        int cases = m_cases;
+        int doubles = m_doubles;
+        for (const auto& [call, occurrence] : calls) {
+            auto forms = standin::FailureForms().find(call);
+            ASSERT_NE(standin::FailureForms().end(), forms) << call << " has no failure forms";
+            for (const standin::FailureForm& form : forms->second) {
+                Fault first = {call, occurrence, form};
+                std::vector<std::pair<std::string, int>> faulted;
+                Expect(path, {first}, Run(path, {first}, faulted));
+                WalkSecondFaults(path, first, faulted);
+            }
+        }
+        std::cout << path.name << ": " << calls.size() << " fallible calls, " << m_cases - cases - (m_doubles - doubles)
+                  << " single faults, " << m_doubles - doubles << " double faults\n";
+    }
+    std::cout << m_cases << " cases in all, " << m_failures << " broke a guarantee\n";
+    EXPECT_EQ(0, m_failures);
+}
