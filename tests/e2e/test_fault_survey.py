@@ -12,7 +12,7 @@ from wine_harness import planted, settings
 from wine_harness.launcher import LauncherRun, install_launcher, start_launcher
 from wine_harness.prefix import WineError, windows_path
 from wine_harness.scenario import (HOSTILE, PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
-                                   first_line, launcher_message)
+                                   first_line, package_not_written)
 
 WITHOUT_PACKAGES = os.environ["QUENFOLD_LAUNCHER_WITHOUT_PACKAGES"]
 USER_PACKAGE = USER_TEMP + "\\" + PACKAGE_NAME
@@ -45,7 +45,7 @@ class Survey(LauncherScenario):
         self.assertEqual([], run.server.started_by_the_program(), "a message comes without a launch")
         self.assertEqual([], self.package_folders(), "a package not launched leaves nothing behind")
         self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
-        self.assertEqual(launcher_message("kPackageNotWritten", WINDOWS_TEMP), run.box["text"])
+        self.assertIsNotNone(package_not_written().fullmatch(run.box["text"]), run.box["text"])
         return "message: not written"
 
     def left_behind(self):

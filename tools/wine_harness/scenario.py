@@ -53,13 +53,23 @@ SE_DACL_PRESENT, SE_DACL_PROTECTED = 0x4, 0x1000
 STARTF_USESHOWWINDOW, SW_SHOW = 0x1, 5
 
 
-def launcher_message(name, text=None):
+def launcher_message(name, *texts):
     """A message of the launcher's own code, as its source writes it, with
-    the text put in for its %s."""
+    the texts put in for its %s, in order."""
     source = (settings.SOURCE / "app" / "launcher_messages.h").read_text()
     literal = re.search(r"const char %s\[\] =(.*?);" % name, source, re.S).group(1)
     message = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
-    return message.replace("%s", text) if text is not None else message
+    for text in texts:
+        message = message.replace("%s", text, 1)
+    return message
+
+
+def package_not_written(step=r"[^\n]+", error=r"\d+"):
+    """The could-not-write box's text as a pattern: the step that failed and
+    its error, with the system's text for it (Wine's own words)."""
+    failed = "\0"
+    pattern = re.escape(launcher_message("kPackageNotWritten", WINDOWS_TEMP, failed, ""))
+    return re.compile(pattern.replace(re.escape(failed), f"{step} failed with error {error}(: [^\n]+|\\.)"))
 
 
 def first_line(process, seconds=settings.COMMAND_SECONDS):
@@ -154,6 +164,9 @@ class LauncherScenario(unittest.TestCase):
     def assertBox(self, run, text, caption="Q7QuenfoldSetupBootEN"):
         self.assertEqual(0, run.exit_code)
         box = {k: v for k, v in run.box.items() if k != "rect"}
+        if isinstance(text, re.Pattern):
+            self.assertIsNotNone(text.fullmatch(box["text"]), box["text"])
+            text = box["text"]
         self.assertEqual({"found": True, "caption": caption, "text": text, "icon": "exclamation",
                           "buttons": ["OK"], "owner": False}, box)
 
