@@ -49,7 +49,9 @@ std::string DescriptorText(const void* descriptor)
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::advapi32 {
 
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
                                                           PULONG size)
@@ -122,3 +124,22 @@ BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE kind)
     Record("IsWellKnownSid(" + std::string(system ? "SYSTEM" : "user") + ", " + std::to_string(kind) + ")");
     return kind == WinLocalSystemSid && system;
 }
+
+} // namespace standin::advapi32
+
+namespace standin {
+
+const ExportTable& Advapi32Exports()
+{
+    static const ExportTable exports = {
+        {"ConvertStringSecurityDescriptorToSecurityDescriptorA",
+         reinterpret_cast<FARPROC>(&advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorA)},
+        {"SystemFunction036", reinterpret_cast<FARPROC>(&advapi32::SystemFunction036)},
+        {"OpenProcessToken", reinterpret_cast<FARPROC>(&advapi32::OpenProcessToken)},
+        {"GetTokenInformation", reinterpret_cast<FARPROC>(&advapi32::GetTokenInformation)},
+        {"IsWellKnownSid", reinterpret_cast<FARPROC>(&advapi32::IsWellKnownSid)},
+    };
+    return exports;
+}
+
+} // namespace standin

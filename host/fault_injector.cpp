@@ -58,6 +58,11 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
           {"more data", static_cast<DWORD>(INSTALLSTATE_MOREDATA)}}},
         {"MsiEnumRelatedProductsA", {kBadConfiguration, kInvalidParameter}},
         {"MsiEnumProductsA", {kBadConfiguration, kInvalidParameter}},
+        {"LoadLibraryExA", {{"module not found", ERROR_MOD_NOT_FOUND}, kAccessDenied}},
+        {"GetProcAddress", {{"procedure not found", ERROR_PROC_NOT_FOUND}}},
+        {"SetDllDirectoryA", {kInvalidParameter}},
+        {"SetDefaultDllDirectories", {kInvalidParameter}},
+        {"SetProcessMitigationPolicy", {kInvalidParameter}},
     };
     return forms;
 }

@@ -5,11 +5,6 @@
 
 namespace standin {
 
-void MakeWindowsInstallerUnreachable()
-{
-    TheMachine().windowsInstallerReachable = false;
-}
-
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state)
 {
     TheMachine().components[componentCode] = state;
@@ -33,7 +28,9 @@ void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::s
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::msi {
 
 namespace {
 
@@ -44,17 +41,10 @@ const char kComponentPath[] = "C:\\Program Files\\Microsoft Office\\OUTLOOK.EXE"
 
 } // namespace
 
-bool AfxWindowsInstallerReachable()
-{
-    return TheMachine().windowsInstallerReachable;
-}
-
 INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength)
 {
     Record("MsiLocateComponentA(" + Quote(component) + ", " + BufferState(pathBuffer, *pathLength + 1) + ", " +
            std::to_string(*pathLength) + ")");
-    if (!TheMachine().windowsInstallerReachable)
-        return INSTALLSTATE_UNKNOWN;
     if (const FailureForm* fault = Injected("MsiLocateComponentA"))
         return static_cast<INSTALLSTATE>(fault->error);
     auto found = TheMachine().components.find(component);
@@ -74,8 +64,6 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 {
     Record("MsiEnumRelatedProductsA(" + Quote(upgradeCode) + ", " + std::to_string(reserved) + ", " +
            std::to_string(productIndex) + ", " + BufferState(productBuffer, 64) + ")");
-    if (!TheMachine().windowsInstallerReachable)
-        return ERROR_MOD_NOT_FOUND;
     if (const FailureForm* fault = Injected("MsiEnumRelatedProductsA"))
         return fault->error;
     auto found = TheMachine().related.find(upgradeCode);
@@ -89,8 +77,6 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer)
 {
     Record("MsiEnumProductsA(" + std::to_string(productIndex) + ")");
-    if (!TheMachine().windowsInstallerReachable)
-        return ERROR_MOD_NOT_FOUND;
     if (const FailureForm* fault = Injected("MsiEnumProductsA"))
         return fault->error;
     const Machine& machine = TheMachine();
@@ -102,3 +88,19 @@ UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer)
     productBuffer[kCodeBuffer - 1] = '\0';
     return ERROR_SUCCESS;
 }
+
+} // namespace standin::msi
+
+namespace standin {
+
+const ExportTable& MsiExports()
+{
+    static const ExportTable exports = {
+        {"MsiLocateComponentA", reinterpret_cast<FARPROC>(&msi::MsiLocateComponentA)},
+        {"MsiEnumRelatedProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumRelatedProductsA)},
+        {"MsiEnumProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumProductsA)},
+    };
+    return exports;
+}
+
+} // namespace standin

@@ -89,12 +89,17 @@ struct Machine
     std::vector<ShownBox> boxes;
 
     // msi
-    bool windowsInstallerReachable = true;
     std::map<std::string, INSTALLSTATE> components;
     std::vector<std::string> products;
     DWORD productFailureIndex = ~0u;
     UINT productFailureStatus = ERROR_SUCCESS;
     std::map<std::string, RelatedAnswer> related;
+
+    // the loader
+    std::vector<std::string> missingLibraries;
+    std::vector<std::string> missingFunctions;
+    std::vector<std::string> loadedLibraries;
+    std::vector<std::string> functionsNotFound;
 
     // the fault injector
     struct Fault
@@ -109,6 +114,13 @@ struct Machine
 };
 
 Machine& TheMachine();
+
+// The functions a library of the stand-in exports, by name.
+typedef std::map<std::string, FARPROC> ExportTable;
+const ExportTable& User32Exports();
+const ExportTable& MsiExports();
+const ExportTable& Advapi32Exports();
+const ExportTable& UserenvExports();
 
 // Counts a fallible call. When a fault is armed for this occurrence, logs
 // it, sets its error as the last error and returns its form.

@@ -16,7 +16,9 @@ void FailEnvironmentBlocks(bool fail)
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::userenv {
 
 namespace {
 
@@ -67,3 +69,18 @@ BOOL DestroyEnvironmentBlock(LPVOID environment)
     Record("DestroyEnvironmentBlock(unknown)");
     return FALSE;
 }
+
+} // namespace standin::userenv
+
+namespace standin {
+
+const ExportTable& UserenvExports()
+{
+    static const ExportTable exports = {
+        {"CreateEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::CreateEnvironmentBlock)},
+        {"DestroyEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::DestroyEnvironmentBlock)},
+    };
+    return exports;
+}
+
+} // namespace standin

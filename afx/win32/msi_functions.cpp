@@ -1,9 +1,6 @@
 // The Windows Installer functions the application calls, forwarded to the
 // system directory's msi.dll.
-#include <windows.h>
-#include <msi.h>
-
-#include "../platform.h"
+#include "platform.h"
 #include "system_library.h"
 
 namespace {

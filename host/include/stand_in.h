@@ -80,6 +80,16 @@ struct HeapFigures
 HeapFigures Heap();
 void SetHeapBlockLimit(size_t bytes);
 
+// The loader: the system directory's user32, msi, advapi32 and userenv
+// load by their full path, and kernel32 is there already. A library or a
+// function removed here is not found.
+void RemoveLibrary(const std::string& fileName);
+void RemoveFunction(const std::string& name);
+// The libraries LoadLibraryExA gave, and the functions GetProcAddress was
+// asked for and could not give, since the last Reset.
+std::vector<std::string> LoadedLibraries();
+std::vector<std::string> FunctionsNotFound();
+
 // advapi32
 // The bytes the system's random number generator gives next, in order;
 // when they run out it counts on from 0x00, byte by byte.
@@ -105,8 +115,6 @@ struct ShownBox
 std::vector<ShownBox> Boxes();
 
 // msi
-// msi.dll cannot be loaded: every call answers as the forwarders then do.
-void MakeWindowsInstallerUnreachable();
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state);
 void SetInstalledProducts(const std::vector<std::string>& productCodes);
 void FailProductEnumerationAt(DWORD index, UINT status);

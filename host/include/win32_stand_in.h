@@ -98,6 +98,24 @@ enum WELL_KNOWN_SID_TYPE
     WinLocalSystemSid = 22
 };
 
+typedef size_t SIZE_T;
+
+enum PROCESS_MITIGATION_POLICY
+{
+    ProcessImageLoadPolicy = 10
+};
+struct PROCESS_MITIGATION_IMAGE_LOAD_POLICY
+{
+    DWORD NoRemoteImages : 1;
+    DWORD NoLowMandatoryLabelImages : 1;
+    DWORD PreferSystem32Images : 1;
+    DWORD ReservedFlags : 29;
+};
+
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x8u
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800u
+#define ERROR_PROC_NOT_FOUND 127u
+
 #define TRUE 1
 #define FALSE 0
 
@@ -226,6 +244,19 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 
+// The loader. Its functions are kernel32's; the libraries below are
+// loaded by the framework's forwarders (afx/win32), which define their
+// functions under the same names, with C linkage as on Windows.
+typedef int(WINAPI* FARPROC)();
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL SetDllDirectoryA(LPCSTR path);
+// SetDefaultDllDirectories and SetProcessMitigationPolicy are only looked
+// up in kernel32, as on the systems that lack them.
+
+extern "C" {
+
 // advapi32
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
                                                           PULONG size);
@@ -248,4 +279,7 @@ LPSTR CharNextA(LPCSTR text);
 INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength);
 UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIndex, LPSTR productBuffer);
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer);
-bool AfxWindowsInstallerReachable(); // the forwarders' answer on Windows
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+} // extern "C"

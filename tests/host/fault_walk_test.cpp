@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
 #include "drive_c.h"
+#include "fresh_process.h"
 #include "launcher_fixture.h"
 #include "resource.h"
 
@@ -95,6 +98,15 @@ void CheckLeftBehind(const std::map<std::string, std::string>& added, const std:
             broken.push_back("scheduled for removal, not left by this run: " + path);
 }
 
+// Without user32's MessageBoxA nothing can be shown.
+bool CanShowABox()
+{
+    std::vector<std::string> loaded = standin::LoadedLibraries();
+    std::vector<std::string> notFound = standin::FunctionsNotFound();
+    return std::count(loaded.begin(), loaded.end(), "user32.dll") == 1 &&
+           std::count(notFound.begin(), notFound.end(), "MessageBoxA") == 0;
+}
+
 // The guarantees, as one run shows them; what breaks them, one a line.
 std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::string>& before,
                                 std::map<std::string, std::string> after)
@@ -128,6 +140,9 @@ std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::s
             broken.push_back("a box beside a started installer");
     } else if (started.empty() && boxes.size() == 1) {
         CheckLeftBehind(after, boxes[0].text, broken);
+    } else if (started.empty() && boxes.empty() && !CanShowABox()) {
+        if (!after.empty())
+            broken.push_back("left things behind without a box to name them");
     } else {
         broken.push_back(std::to_string(started.size()) + " installers started, " + std::to_string(boxes.size()) +
                          " boxes");
@@ -137,15 +152,18 @@ std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::s
     return broken;
 }
 
-class FaultWalkTest : public LauncherTest
+struct RunResult
 {
-protected:
-    // One run of the path with the faults: what broke, and the fallible
-    // calls it made.
-    std::vector<std::string> Run(const LauncherPath& path, const std::vector<Fault>& faults,
-                                 std::vector<std::pair<std::string, int>>& calls)
-    {
-        LauncherTest::SetUp();
+    std::vector<std::string> broken;
+    std::vector<std::pair<std::string, int>> calls; // the fallible ones, in order
+};
+
+// The whole run, from the executable's entry, in a fresh process: each
+// library load and function lookup is a call of its own.
+RunResult RunWithFaults(const LauncherPath& path, const std::vector<Fault>& faults)
+{
+    std::string answer = InFreshProcess([&path, &faults] {
+        ScriptLauncherMachine();
         DriveC drive;
         drive.Mount();
         standin::AddResource("MSI", IDR_PACKAGE_X64, kPackage64.data(), kPackage64.size());
@@ -154,11 +172,29 @@ protected:
         for (const Fault& fault : faults)
             standin::InjectFault(fault.call, fault.occurrence, fault.form);
         std::map<std::string, std::string> before = drive.Contents();
-        int exitCode = RunLauncher();
-        calls = standin::FallibleCalls();
-        return Broken(exitCode, before, drive.Contents());
+        char commandLine[] = "";
+        int exitCode = WinMain(standin::Module(), nullptr, commandLine, SW_SHOW);
+        std::string lines;
+        for (const std::string& broken : Broken(exitCode, before, drive.Contents()))
+            lines += "broken " + broken + "\n";
+        for (const auto& [call, occurrence] : standin::FallibleCalls())
+            lines += "call " + call + " " + std::to_string(occurrence) + "\n";
+        return lines;
+    });
+    RunResult result;
+    std::istringstream lines(answer);
+    for (std::string kind, rest; lines >> kind && std::getline(lines, rest);) {
+        if (kind == "call")
+            result.calls.emplace_back(rest.substr(1, rest.rfind(' ') - 1), std::stoi(rest.substr(rest.rfind(' '))));
+        else
+            result.broken.push_back(kind == "broken" ? rest.substr(1) : kind + rest);
     }
+    return result;
+}
 
+class FaultWalkTest : public ::testing::Test
+{
+protected:
     void Expect(const LauncherPath& path, const std::vector<Fault>& faults, std::vector<std::string> broken)
     {
         ++m_cases;
@@ -166,25 +202,32 @@ protected:
             ADD_FAILURE() << Describe(path, faults) << ":\n  " << ::testing::PrintToString(broken);
     }
 
-    // For a first fault: a second one on each clean-up call made after it.
-    void WalkSecondFaults(const LauncherPath& path, const Fault& first,
-                          const std::vector<std::pair<std::string, int>>& calls)
+    // After the faults so far, one more on each clean-up call made after
+    // the last of them: a second fault after each first one, and after a
+    // failed removal a third on its scheduling for the restart.
+    void WalkCleanUpFaults(const LauncherPath& path, const std::vector<Fault>& faults,
+                           const std::vector<std::pair<std::string, int>>& calls)
     {
-        auto at = std::find(calls.begin(), calls.end(), std::make_pair(first.call, first.occurrence));
+        const Fault& last = faults.back();
+        auto at = std::find(calls.begin(), calls.end(), std::make_pair(last.call, last.occurrence));
         for (auto next = at + 1; at != calls.end() && next != calls.end(); ++next) {
-            if (kCleanUpCalls.count(next->first) == 0)
+            if (kCleanUpCalls.count(next->first) == 0 || (faults.size() == 2 && next->first != "MoveFileExA"))
                 continue;
             for (const standin::FailureForm& form : standin::FailureForms().at(next->first)) {
-                std::vector<Fault> faults = {first, {next->first, next->second, form}};
-                std::vector<std::pair<std::string, int>> ignored;
-                Expect(path, faults, Run(path, faults, ignored));
-                ++m_doubles;
+                std::vector<Fault> more = faults;
+                more.push_back({next->first, next->second, form});
+                RunResult result = RunWithFaults(path, more);
+                Expect(path, more, result.broken);
+                ++m_byFaults[more.size()];
+                if (more.size() < kMostFaults)
+                    WalkCleanUpFaults(path, more, result.calls);
             }
         }
     }
 
+    static const size_t kMostFaults = 3;
     int m_cases = 0;
-    int m_doubles = 0;
+    std::map<size_t, int> m_byFaults; // cases by their number of faults
     int m_failures = 0;
 };
 
@@ -193,22 +236,23 @@ protected:
 TEST_F(FaultWalkTest, EveryFailingCallOnEveryPathKeepsTheGuarantees)
 {
     for (const LauncherPath& path : kPaths) {
-        std::vector<std::pair<std::string, int>> calls;
-        Expect(path, {}, Run(path, {}, calls));
-        int cases = m_cases;
-        int doubles = m_doubles;
+        RunResult clean = RunWithFaults(path, {});
+        Expect(path, {}, clean.broken);
+        const std::vector<std::pair<std::string, int>>& calls = clean.calls;
+        m_byFaults.clear();
         for (const auto& [call, occurrence] : calls) {
             auto forms = standin::FailureForms().find(call);
             ASSERT_NE(standin::FailureForms().end(), forms) << call << " has no failure forms";
             for (const standin::FailureForm& form : forms->second) {
-                Fault first = {call, occurrence, form};
-                std::vector<std::pair<std::string, int>> faulted;
-                Expect(path, {first}, Run(path, {first}, faulted));
-                WalkSecondFaults(path, first, faulted);
+                std::vector<Fault> first = {{call, occurrence, form}};
+                RunResult faulted = RunWithFaults(path, first);
+                Expect(path, first, faulted.broken);
+                ++m_byFaults[1];
+                WalkCleanUpFaults(path, first, faulted.calls);
             }
         }
-        std::cout << path.name << ": " << calls.size() << " fallible calls, " << m_cases - cases - (m_doubles - doubles)
-                  << " single faults, " << m_doubles - doubles << " double faults\n";
+        std::cout << path.name << ": " << calls.size() << " fallible calls; cases with one fault " << m_byFaults[1]
+                  << ", two " << m_byFaults[2] << ", three " << m_byFaults[3] << "\n";
     }
     std::cout << m_cases << " cases in all, " << m_failures << " broke a guarantee\n";
     EXPECT_EQ(0, m_failures);

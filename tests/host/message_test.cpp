@@ -1,6 +1,6 @@
 // The boxes a failure ends in, word for word: what was left behind and
-// where, texts the string table could not give, the caption of a module
-// whose name cannot be read, and a machine without Windows Installer.
+// where, texts the string table could not give, and the caption of a
+// module whose name cannot be read.
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,10 +123,5 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kTrialText},
         MessageCase{"ModuleNameUnreadableStillCaptioned", [] { Fail("GetModuleFileNameA", kAccessDenied); },
-                    kNotFoundText, "Setup"},
-        MessageCase{"WindowsInstallerUnreachableIsNotAMissingOutlook",
-                    [] { standin::MakeWindowsInstallerUnreachable(); },
-                    "The Installer could not reach Windows Installer on this system, so it cannot tell whether "
-                    "Microsoft Outlook is installed.\n\nMake sure that Windows Installer is available on this system "
-                    "and retry."}),
+                    kNotFoundText, "Setup"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
