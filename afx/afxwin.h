@@ -74,7 +74,6 @@ HINSTANCE AfxGetResourceHandle();
 int AfxWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
-int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
 // The text of a string resource of the resource module; empty when absent.
 CStringA AfxLoadString(UINT id);
