@@ -27,7 +27,7 @@ ExtractOutcome ExtractResourceToFile(LPCSTR filePath, UINT resourceId, LPCSTR re
     // A new file: whatever stood there before is never written to.
     Q7FileWrite package(filePath, FILE_SHARE_READ, CREATE_NEW);
     if (!package.IsOpen()) {
-        failure.Fail("Creating the package file", GetLastError());
+        failure.Fail("Creating the package file", GetLastError(), filePath);
         return ExtractNothingCreated;
     }
     if (!package.Write(bytes, size)) {

@@ -16,14 +16,22 @@ void LeaveForRestart(const char* what, const char* path, CStringA& notes)
     notes += note;
 }
 
+// A removal may report success and still leave the thing, when the file
+// system refuses it as the last handle closes: what is still there was
+// not removed.
+bool Gone(BOOL removed, const char* path)
+{
+    return removed && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 CStringA RemoveDeployment(const char* packagePath, const char* folder)
 {
     CStringA notes;
-    if (packagePath != nullptr && !DeleteFileA(packagePath))
+    if (packagePath != nullptr && !Gone(DeleteFileA(packagePath), packagePath))
         LeaveForRestart(kThePackage, packagePath, notes);
-    if (!RemoveDirectoryA(folder))
+    if (!Gone(RemoveDirectoryA(folder), folder))
         LeaveForRestart(kTheFolder, folder, notes);
     return notes;
 }

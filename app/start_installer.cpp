@@ -48,7 +48,7 @@ bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall, Q7
     if (!CreateProcessA(msiexec, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE,
                         CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT, environment.Data(), packageFolder,
                         &startup, &process))
-        return failure.Fail("Starting Windows Installer", GetLastError());
+        return failure.Fail("Starting Windows Installer", GetLastError(), msiexec);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

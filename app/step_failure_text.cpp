@@ -11,6 +11,22 @@ bool IsBlank(char ch)
     return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t';
 }
 
+// The system's texts name what they are about as %1, left as it is
+// unless the step says what that is.
+CStringA WithSubject(const char* text, const char* subject)
+{
+    CStringA result;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*subject != '\0' && p[0] == '%' && p[1] == '1') {
+            result += subject;
+            ++p;
+        } else {
+            result += *p;
+        }
+    }
+    return result;
+}
+
 // One line: the system's texts end in a line break.
 CStringA SystemText(DWORD error)
 {
@@ -31,7 +47,7 @@ CStringA SystemText(DWORD error)
 
 CStringA DescribeStepFailure(const Q7StepFailure& failure)
 {
-    CStringA text = SystemText(failure.error);
+    CStringA text = WithSubject(SystemText(failure.error), failure.subject);
     CStringA described;
     if (text.IsEmpty())
         described.Format(kStepFailedWithoutText, failure.step, static_cast<unsigned>(failure.error));

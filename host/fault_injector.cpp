@@ -12,6 +12,8 @@ const FailureForm kNoMemory = {"out of memory", ERROR_NOT_ENOUGH_MEMORY};
 const FailureForm kInvalidHandle = {"invalid handle", ERROR_INVALID_HANDLE};
 const FailureForm kInvalidParameter = {"invalid parameter", ERROR_INVALID_PARAMETER};
 const FailureForm kBadConfiguration = {"bad configuration", ERROR_BAD_CONFIGURATION};
+// Reported done, but refused as the last handle closed.
+const FailureForm kLeftOnClose = {"left on close", ERROR_SUCCESS, true};
 
 } // namespace
 
@@ -27,8 +29,8 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
         {"GetFileAttributesA", {{"file not found", ERROR_FILE_NOT_FOUND}, kAccessDenied}},
         {"CreateDirectoryA",
          {{"name taken", ERROR_ALREADY_EXISTS}, kPathNotFound, kAccessDenied, {"disk full", ERROR_DISK_FULL}}},
-        {"RemoveDirectoryA", {kAccessDenied, kSharingViolation, {"not empty", ERROR_DIR_NOT_EMPTY}}},
-        {"DeleteFileA", {kAccessDenied, kSharingViolation}},
+        {"RemoveDirectoryA", {kAccessDenied, kSharingViolation, {"not empty", ERROR_DIR_NOT_EMPTY}, kLeftOnClose}},
+        {"DeleteFileA", {kAccessDenied, kSharingViolation, kLeftOnClose}},
         {"MoveFileExA", {kAccessDenied, kNoMemory}},
         {"FormatMessageA", {{"no text", ERROR_MR_MID_NOT_FOUND}}},
         {"FindResourceA",

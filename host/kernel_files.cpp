@@ -113,8 +113,13 @@ std::string Outcome(BOOL done)
 // A removal by the POSIX call, logged under the Windows one's name.
 BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
 {
-    if (Injected(call))
-        return FALSE;
+    // "left on close": reported done, and still there.
+    if (const FailureForm* fault = Injected(call)) {
+        if (!fault->partial)
+            return FALSE;
+        Record(std::string(call) + "(" + Quote(path) + ") -> ok");
+        return TRUE;
+    }
     BOOL removed = remove(NativePath(path).c_str()) == 0;
     if (!removed)
         SetLastError(ErrorOf(errno));

@@ -129,7 +129,7 @@ struct FailureForm
 {
     const char* name;
     DWORD error;          // the last error, or the status an msi call answers
-    bool partial = false; // a write that reports success with fewer bytes
+    bool partial = false; // reported as done: a write of fewer bytes, a removal that leaves the thing
 };
 const std::map<std::string, std::vector<FailureForm>>& FailureForms();
 void InjectFault(const std::string& call, int occurrence, const FailureForm& form);

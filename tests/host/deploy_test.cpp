@@ -155,8 +155,12 @@ const std::vector<std::string> kFindResource = {"FindResourceA(module, #$RES, \"
 // Handle 1 was the token's.
 const std::vector<std::string> kWrite = {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
                                          "WriteFile(file#2, $SIZE bytes, null)", "CloseHandle(file#2)"};
-const std::vector<std::string> kDeleteWritten = {"CloseHandle(file#2)", "DeleteFileA(\"$PKG\") -> ok"};
-const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> ok"};
+// Each removal is checked: a removal reported done may have left the thing.
+const std::vector<std::string> kDeletePackage = {"DeleteFileA(\"$PKG\") -> ok",
+                                                 "GetFileAttributesA(\"$PKG\") -> 0xFFFFFFFF"};
+const std::vector<std::string> kDeleteWritten = Lines({{"CloseHandle(file#2)"}, kDeletePackage});
+const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> ok",
+                                                "GetFileAttributesA(\"$DIR\") -> 0xFFFFFFFF"};
 
 std::string StartMsiexec(const std::string& arguments, const std::string& outcome)
 {
@@ -390,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                           kFindResource,
                           kWrite,
                           Launch("/i \\\"$PKG\\\"", "error 2"),
-                          {"DeleteFileA(\"$PKG\") -> ok"},
+                          kDeletePackage,
                           kRemoveFolder,
                           NotStarted("C:\\Windows\\system32\\msiexec.exe", 2,
                                      "Starting Windows Installer failed with error 2: The system cannot find the "
@@ -404,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
                           kNewFolder,
                           kFindResource,
                           kWrite,
-                          {"GetSystemDirectoryA(260)", "DeleteFileA(\"$PKG\") -> ok"},
+                          {"GetSystemDirectoryA(260)"},
+                          kDeletePackage,
                           kRemoveFolder,
                           NotStarted("msiexec.exe", 3,
                                      "Finding the system folder failed with error 3: The system cannot find the path "

@@ -148,11 +148,13 @@ TEST_F(InstallerEnvironmentTest, WithoutTheMachinesVariablesNothingStarts)
                           ".\n\nBuilding the machine's environment failed with error 5: Access is denied.\n\nThe "
                           "package and its folder were removed.\n\nMake sure that Windows Installer is available on "
                           "this system and retry.";
-    EXPECT_EQ((std::vector<std::string>{
-                  "CreateEnvironmentBlock(no token, no inherit) -> failed", "DeleteFileA(\"" + package + "\") -> ok",
-                  "RemoveDirectoryA(\"" + kFolder + "\") -> ok", "GetSystemDirectoryA(260)",
-                  "FormatMessageA(0x12FF, 5, 512)", MessageBoxLine(message, "Q7QuenfoldSetupBootEN", 0x30)}),
-              LogFrom("CreateEnvironmentBlock"));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "CreateEnvironmentBlock(no token, no inherit) -> failed", "DeleteFileA(\"" + package + "\") -> ok",
+            "GetFileAttributesA(\"" + package + "\") -> 0xFFFFFFFF", "RemoveDirectoryA(\"" + kFolder + "\") -> ok",
+            "GetFileAttributesA(\"" + kFolder + "\") -> 0xFFFFFFFF", "GetSystemDirectoryA(260)",
+            "FormatMessageA(0x12FF, 5, 512)", MessageBoxLine(message, "Q7QuenfoldSetupBootEN", 0x30)}),
+        LogFrom("CreateEnvironmentBlock"));
     EXPECT_EQ(before, m_drive.Contents());
     EXPECT_EQ(0, standin::OpenHandleCount());
 }

@@ -93,6 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
                         kNotStartedAdvice,
                     "Q7QuenfoldSetupBootEN",
                     {kPackage, kFolder}},
+        MessageCase{"FolderLeftThoughRemovalSaidDoneGoesAtTheRestart",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", kAccessDenied);
+                        Fail("RemoveDirectoryA", {"left on close", ERROR_SUCCESS, true});
+                    },
+                    kNotStartedHead + "The folder " + kFolder +
+                        " could not be removed; Windows will remove it when the computer restarts." + kNotStartedAdvice,
+                    "Q7QuenfoldSetupBootEN",
+                    {kFolder}},
+        MessageCase{"SystemTextNamesWhatItIsAbout",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", {"bad image", ERROR_BAD_EXE_FORMAT});
+                    },
+                    "The Installer could not start Windows Installer (C:\\Windows\\system32\\msiexec.exe) for the "
+                    "installation package in " +
+                        kFolder +
+                        ".\n\nStarting Windows Installer failed with error 193: C:\\Windows\\system32\\msiexec.exe "
+                        "is not a valid Win32 application.\n\nThe package and its folder were removed." +
+                        kNotStartedAdvice},
         MessageCase{"FolderThatCannotGoNorBeScheduledIsNamed",
                     [] {
                         RegisterOutlook32();

@@ -57,19 +57,29 @@ def launcher_message(name, *texts):
     """A message of the launcher's own code, as its source writes it, with
     the texts put in for its %s, in order."""
     source = (settings.SOURCE / "app" / "launcher_messages.h").read_text()
-    literal = re.search(r"const char %s\[\] =(.*?);" % name, source, re.S).group(1)
+    literal = re.search(r'const char %s\[\] =(.*?");' % name, source, re.S).group(1)
     message = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
     for text in texts:
         message = message.replace("%s", text, 1)
     return message
 
 
+# Where a box names the step that failed and the system's text for its
+# error, in launcher_box's texts.
+STEP_FAILED = "\0"
+
+
+def launcher_box(name, *texts, step=r"[^\n]+", error=r"\d+"):
+    """A box of the launcher's own code as a pattern: the texts put in for
+    its %s, and at STEP_FAILED the step and its error with the system's
+    text for it (Wine's own words)."""
+    pattern = re.escape(launcher_message(name, *texts))
+    return re.compile(pattern.replace(re.escape(STEP_FAILED), f"{step} failed with error {error}(: [^\n]+|\\.)"))
+
+
 def package_not_written(step=r"[^\n]+", error=r"\d+"):
-    """The could-not-write box's text as a pattern: the step that failed and
-    its error, with the system's text for it (Wine's own words)."""
-    failed = "\0"
-    pattern = re.escape(launcher_message("kPackageNotWritten", WINDOWS_TEMP, failed, ""))
-    return re.compile(pattern.replace(re.escape(failed), f"{step} failed with error {error}(: [^\n]+|\\.)"))
+    """The could-not-write box's text as a pattern."""
+    return launcher_box("kPackageNotWritten", WINDOWS_TEMP, STEP_FAILED, "", step=step, error=error)
 
 
 def first_line(process, seconds=settings.COMMAND_SECONDS):
