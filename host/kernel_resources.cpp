@@ -17,6 +17,12 @@ std::string LoadedName(const void* handle)
     return handle == nullptr ? "null" : "found";
 }
 
+void CheckFound(const char* call, HRSRC resource)
+{
+    if (resource == nullptr)
+        TheMachine().misuses.push_back(std::string(call) + " given no resource");
+}
+
 } // namespace
 
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size)
@@ -32,6 +38,11 @@ void RemoveResource(const std::string& type, unsigned id)
 void AddString(unsigned id, const std::string& text)
 {
     TheMachine().strings[id] = text;
+}
+
+std::vector<std::string> Misuses()
+{
+    return TheMachine().misuses;
 }
 
 } // namespace standin
@@ -58,6 +69,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 {
+    CheckFound("LoadResource", resource);
     if (Injected("LoadResource"))
         return nullptr;
     Record("LoadResource(" + std::string(module == Module() ? "module" : "other") + ", " + LoadedName(resource) + ")");
@@ -66,6 +78,7 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {
+    CheckFound("SizeofResource", resource);
     if (Injected("SizeofResource"))
         return 0;
     DWORD size = resource != nullptr ? static_cast<DWORD>(reinterpret_cast<Resource*>(resource)->size) : 0;

@@ -46,6 +46,7 @@ struct Machine
     DWORD directoryRefusal = ERROR_SUCCESS;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
+    std::vector<std::string> misuses;
     std::map<intptr_t, OpenHandle> handles;
     intptr_t nextHandle = 1;
     bool failWrites = false;

@@ -44,6 +44,9 @@ void RefuseDirectories(DWORD error);
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);
+// Calls given an input Windows documents nothing for (a null resource to
+// LoadResource or SizeofResource), since the last Reset.
+std::vector<std::string> Misuses();
 void FailWrites(bool fail);
 // Each write stores at most `bytes` and still reports success, as a full
 // disk may under Wine.

@@ -147,6 +147,8 @@ std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::s
         broken.push_back(std::to_string(started.size()) + " installers started, " + std::to_string(boxes.size()) +
                          " boxes");
     }
+    for (const std::string& misuse : standin::Misuses())
+        broken.push_back(misuse);
     if (standin::OpenHandleCount() != 0)
         broken.push_back(std::to_string(standin::OpenHandleCount()) + " handles left open");
     return broken;
