@@ -19,9 +19,3 @@ int AfxMessageBox(const char* text, UINT type, UINT)
     // No owner: the launcher has no window of its own.
     return MessageBoxA(nullptr, text, caption, WithDefaultIcon(type));
 }
-
-int AfxMessageBox(UINT promptId, UINT type, UINT helpId)
-{
-    CStringA prompt = AfxLoadString(promptId);
-    return AfxMessageBox(prompt.GetString(), type, helpId);
-}

@@ -3,6 +3,8 @@
 namespace {
 
 const UINT kAppTitleStringId = 0xE000;
+// For a module whose name cannot be read: a box is never without caption.
+const char kUnnamedAppTitle[] = "Setup";
 
 // The module's full file name, however long.
 CStringA ModuleFileName(HINSTANCE module)
@@ -51,5 +53,5 @@ CStringA AfxDeriveAppTitle(HINSTANCE module)
     CStringA result(name);
     if (extension != nullptr)
         result.ReleaseBuffer(static_cast<int>(extension - name));
-    return result;
+    return result.IsEmpty() ? CStringA(kUnnamedAppTitle) : result;
 }

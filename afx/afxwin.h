@@ -74,11 +74,11 @@ HINSTANCE AfxGetResourceHandle();
 int AfxWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
-int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
 // The text of a string resource of the resource module; empty when absent.
 CStringA AfxLoadString(UINT id);
 
 // The application title: string 0xE000 if the module has one, else the
-// module's file name without directory and extension.
+// module's file name without directory and extension; "Setup" when that
+// leaves nothing.
 CStringA AfxDeriveAppTitle(HINSTANCE module);

@@ -13,3 +13,7 @@
 #include "win32_stand_in.h"
 #define AFX_WIDE(text) u##text
 #endif
+
+// Whether the system's Windows Installer could be loaded and offers the
+// component lookup; without it every lookup answers "unknown".
+bool AfxWindowsInstallerReachable();

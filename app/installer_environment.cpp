@@ -28,15 +28,17 @@ bool NamesTheUser(const WCHAR* entry)
 // the block's maker takes SystemRoot and SystemDrive from the calling
 // process, and expands the machine's values with them, so the launcher's
 // own are set from the kernel's answer first.
-bool AddMachineVariables(const WCHAR* windows, Q7EnvironmentBlock& block)
+bool AddMachineVariables(const WCHAR* windows, Q7EnvironmentBlock& block, Q7StepFailure& failure)
 {
     const WCHAR drive[] = {windows[0], windows[1], 0};
-    if (windows[1] != ':' || !SetEnvironmentVariableW(AFX_WIDE("SystemRoot"), windows) ||
+    if (windows[1] != ':')
+        return failure.Fail("Reading the Windows folder's drive", ERROR_BAD_PATHNAME);
+    if (!SetEnvironmentVariableW(AFX_WIDE("SystemRoot"), windows) ||
         !SetEnvironmentVariableW(AFX_WIDE("SystemDrive"), drive))
-        return false;
+        return failure.Fail("Setting SystemRoot and SystemDrive", GetLastError());
     LPVOID machine = nullptr;
     if (!CreateEnvironmentBlock(&machine, nullptr, FALSE))
-        return false;
+        return failure.Fail("Building the machine's environment", GetLastError());
     for (const WCHAR* entry = static_cast<const WCHAR*>(machine); *entry != 0; entry += Q7WideLength(entry) + 1)
         if (!NamesTheUser(entry))
             block.SetEntry(entry);
@@ -57,15 +59,18 @@ void CarryOverFromLauncher(const WCHAR* name, Q7EnvironmentBlock& block)
 
 } // namespace
 
-bool Q7BuildInstallerEnvironment(LPCSTR packageFolder, Q7EnvironmentBlock& block)
+bool Q7BuildInstallerEnvironment(LPCSTR packageFolder, Q7EnvironmentBlock& block, Q7StepFailure& failure)
 {
     WCHAR windows[kFolderRoom];
     UINT length = GetSystemWindowsDirectoryW(windows, kFolderRoom);
+    if (length == 0)
+        return failure.Fail("Reading the Windows folder", GetLastError());
+    if (length >= kFolderRoom)
+        return failure.Fail("Reading the Windows folder", ERROR_FILENAME_EXCED_RANGE);
     WCHAR folder[kFolderRoom];
-    if (length == 0 || length >= kFolderRoom ||
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, packageFolder, -1, folder, kFolderRoom) == 0)
-        return false;
-    if (!AddMachineVariables(windows, block))
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, packageFolder, -1, folder, kFolderRoom) == 0)
+        return failure.Fail("Reading the package folder's name", GetLastError());
+    if (!AddMachineVariables(windows, block, failure))
         return false;
     block.Set(AFX_WIDE("windir"), windows);
     block.Set(AFX_WIDE("SystemRoot"), windows);

@@ -14,19 +14,26 @@ const char kReinstallCommand[] = "\"%s\" /i \"%s\" REINSTALL=ALL REINSTALLMODE=v
 
 } // namespace
 
-bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall)
+CStringA InstallerProgramPath()
 {
     CStringA systemDirectory = AfxSystemDirectory();
     if (systemDirectory.IsEmpty())
-        return false;
+        return systemDirectory;
+    return Q7FsPathT<Traits::Q7FsPathStrTraitA>(systemDirectory).Join("msiexec.exe");
+}
+
+bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall, Q7StepFailure& failure)
+{
     // Never a bare name: the search for one starts in the current
     // directory, often the download folder.
-    CStringA msiexec = Q7FsPathT<Traits::Q7FsPathStrTraitA>(systemDirectory).Join("msiexec.exe");
+    CStringA msiexec = InstallerProgramPath();
+    if (msiexec.IsEmpty())
+        return failure.Fail("Finding the system folder", GetLastError());
     CStringA commandLine;
     commandLine.Format(reinstall ? kReinstallCommand : kInstallCommand, msiexec.GetString(), packagePath);
     // Never the launcher's own environment: no fallback to it either.
     Q7EnvironmentBlock environment;
-    if (!Q7BuildInstallerEnvironment(packageFolder, environment))
+    if (!Q7BuildInstallerEnvironment(packageFolder, environment, failure))
         return false;
 
     STARTUPINFOA startup;
@@ -41,7 +48,7 @@ bool StartInstaller(LPCSTR packagePath, LPCSTR packageFolder, bool reinstall)
     if (!CreateProcessA(msiexec, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE,
                         CREATE_DEFAULT_ERROR_MODE | CREATE_UNICODE_ENVIRONMENT, environment.Data(), packageFolder,
                         &startup, &process))
-        return false;
+        return failure.Fail("Starting Windows Installer", GetLastError(), msiexec);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

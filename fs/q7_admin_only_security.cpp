@@ -11,11 +11,13 @@ const char kAdminOnlySecurity[] = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 } // namespace
 
-Q7AdminOnlySecurity::Q7AdminOnlySecurity() : m_descriptor(nullptr), m_attributes()
+Q7AdminOnlySecurity::Q7AdminOnlySecurity() : m_descriptor(nullptr), m_error(ERROR_SUCCESS), m_attributes()
 {
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminOnlySecurity, SDDL_REVISION_1, &m_descriptor,
-                                                              nullptr))
+                                                              nullptr)) {
+        m_error = GetLastError();
         m_descriptor = nullptr;
+    }
     m_attributes.nLength = sizeof m_attributes;
     m_attributes.lpSecurityDescriptor = m_descriptor;
     m_attributes.bInheritHandle = FALSE;

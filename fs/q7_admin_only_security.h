@@ -17,8 +17,11 @@ public:
     // Null when the system could not make the descriptor: then nothing may
     // be created, since it would fall back to the parent's security.
     LPSECURITY_ATTRIBUTES Attributes();
+    // Why the system could not make it.
+    DWORD Error() const { return m_error; }
 
 private:
     PSECURITY_DESCRIPTOR m_descriptor;
+    DWORD m_error;
     SECURITY_ATTRIBUTES m_attributes;
 };

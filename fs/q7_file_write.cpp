@@ -34,6 +34,12 @@ bool Q7FileWrite::IsOpen() const
 bool Q7FileWrite::Write(LPCVOID data, DWORD size)
 {
     DWORD written = 0;
+    if (WriteFile(m_file, data, size, &written, nullptr) == FALSE)
+        return false;
     // A full disk may be reported as success with fewer bytes written.
-    return WriteFile(m_file, data, size, &written, nullptr) != FALSE && written == size;
+    if (written != size) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return true;
 }

@@ -18,7 +18,8 @@ public:
     void Close();
     bool IsOpen() const;
     // One system call with the caller's bytes, however many; true only
-    // when all of them were written.
+    // when all of them were written. A short write that the system reports
+    // as success leaves ERROR_DISK_FULL as the last error.
     bool Write(LPCVOID data, DWORD size);
 
 private:

@@ -26,15 +26,15 @@ bool RandomName(CStringA& name)
 
 } // namespace
 
-bool Q7CreatePrivateFolder(const CStringA& parent, CStringA& folder)
+bool Q7CreatePrivateFolder(const CStringA& parent, CStringA& folder, Q7StepFailure& failure)
 {
     Q7AdminOnlySecurity security;
     if (security.Attributes() == nullptr)
-        return false;
+        return failure.Fail("Making the folder's security descriptor", security.Error());
     for (int attempt = 0; attempt < kNamesTried; ++attempt) {
         CStringA name;
         if (!RandomName(name))
-            return false;
+            return failure.Fail("Drawing a random name for the folder", GetLastError());
         CStringA path = Q7FsPathT<Traits::Q7FsPathStrTraitA>(parent).Join(name);
         if (CreateDirectoryA(path, security.Attributes())) {
             folder = path;
@@ -42,8 +42,9 @@ bool Q7CreatePrivateFolder(const CStringA& parent, CStringA& folder)
         }
         // A full disk or a refusal stays so; only a taken name is worth
         // another try.
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
+        DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS || attempt + 1 == kNamesTried)
+            return failure.Fail("Creating the folder", error);
     }
     return false;
 }

@@ -49,16 +49,22 @@ std::string DescriptorText(const void* descriptor)
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::advapi32 {
 
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
                                                           PULONG size)
 {
+    if (Injected("ConvertStringSecurityDescriptorToSecurityDescriptorA"))
+        return FALSE;
     bool made = !TheMachine().failSecurityDescriptors && revision == SDDL_REVISION_1;
     Record("ConvertStringSecurityDescriptorToSecurityDescriptorA(" + Quote(text) + ", " + std::to_string(revision) +
            ") -> " + (made ? "descriptor" : "failed"));
-    if (!made)
+    if (!made) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
     std::string& made_descriptor = TheMachine().descriptors.emplace_back(text);
     *descriptor = &made_descriptor;
     if (size != nullptr)
@@ -68,10 +74,14 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD rev
 
 BOOLEAN SystemFunction036(PVOID buffer, ULONG length)
 {
+    if (Injected("RtlGenRandom"))
+        return FALSE;
     Machine& machine = TheMachine();
     Record("RtlGenRandom(" + std::to_string(length) + " bytes)" + (machine.failRandom ? " -> failed" : ""));
-    if (machine.failRandom)
+    if (machine.failRandom) {
+        SetLastError(ERROR_GEN_FAILURE);
         return FALSE;
+    }
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     for (ULONG i = 0; i < length; ++i) {
         if (machine.randomBytes.empty()) {
@@ -86,6 +96,8 @@ BOOLEAN SystemFunction036(PVOID buffer, ULONG length)
 
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token)
 {
+    if (Injected("OpenProcessToken"))
+        return FALSE;
     *token = OpenNewHandle("token");
     Record("OpenProcessToken(" + std::string(process == GetCurrentProcess() ? "current" : "other") + ", " +
            Hex(desiredAccess) + ") -> " + HandleName(*token));
@@ -94,6 +106,8 @@ BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token)
 
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size, PDWORD needed)
 {
+    if (Injected("GetTokenInformation"))
+        return FALSE;
     Record("GetTokenInformation(" + HandleName(token) + ", " + std::to_string(kind) + ")");
     *needed = sizeof(TOKEN_USER);
     if (kind != TokenUser || size < sizeof(TOKEN_USER))
@@ -110,3 +124,22 @@ BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE kind)
     Record("IsWellKnownSid(" + std::string(system ? "SYSTEM" : "user") + ", " + std::to_string(kind) + ")");
     return kind == WinLocalSystemSid && system;
 }
+
+} // namespace standin::advapi32
+
+namespace standin {
+
+const ExportTable& Advapi32Exports()
+{
+    static const ExportTable exports = {
+        {"ConvertStringSecurityDescriptorToSecurityDescriptorA",
+         reinterpret_cast<FARPROC>(&advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorA)},
+        {"SystemFunction036", reinterpret_cast<FARPROC>(&advapi32::SystemFunction036)},
+        {"OpenProcessToken", reinterpret_cast<FARPROC>(&advapi32::OpenProcessToken)},
+        {"GetTokenInformation", reinterpret_cast<FARPROC>(&advapi32::GetTokenInformation)},
+        {"IsWellKnownSid", reinterpret_cast<FARPROC>(&advapi32::IsWellKnownSid)},
+    };
+    return exports;
+}
+
+} // namespace standin

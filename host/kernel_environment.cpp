@@ -45,6 +45,8 @@ using namespace standin;
 // room it needs with the NUL; 0 for a variable that is not there.
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
 {
+    if (Injected("GetEnvironmentVariableW"))
+        return 0;
     const std::u16string* entry = FindVariable(TheMachine().launcherEnvironment, name);
     std::u16string value = entry != nullptr ? entry->substr(std::char_traits<char16_t>::length(name) + 1) : u"";
     DWORD answer = 0;
@@ -63,6 +65,8 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
 {
+    if (Injected("SetEnvironmentVariableW"))
+        return FALSE;
     Record("SetEnvironmentVariableW(" + Quote(Utf8(name).c_str()) + ", " + Quote(Utf8(value).c_str()) + ")");
     std::vector<std::u16string>& environment = TheMachine().launcherEnvironment;
     const std::u16string* entry = FindVariable(environment, name);

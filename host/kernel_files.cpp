@@ -30,6 +30,11 @@ void LimitWrites(size_t bytes)
     TheMachine().writeLimit = bytes;
 }
 
+std::vector<std::string> PendingDeletions()
+{
+    return TheMachine().pendingDeletions;
+}
+
 int OpenFileCount()
 {
     int count = 0;
@@ -108,6 +113,13 @@ std::string Outcome(BOOL done)
 // A removal by the POSIX call, logged under the Windows one's name.
 BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
 {
+    // "left on close": reported done, and still there.
+    if (const FailureForm* fault = Injected(call)) {
+        if (!fault->partial)
+            return FALSE;
+        Record(std::string(call) + "(" + Quote(path) + ") -> ok");
+        return TRUE;
+    }
     BOOL removed = remove(NativePath(path).c_str()) == 0;
     if (!removed)
         SetLastError(ErrorOf(errno));
@@ -119,6 +131,8 @@ BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
 
 DWORD GetFileAttributesA(LPCSTR fileName)
 {
+    if (Injected("GetFileAttributesA"))
+        return INVALID_FILE_ATTRIBUTES;
     struct stat info;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (stat(NativePath(fileName).c_str(), &info) == 0)
@@ -129,6 +143,8 @@ DWORD GetFileAttributesA(LPCSTR fileName)
 
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
+    if (Injected("CreateDirectoryA"))
+        return FALSE;
     BOOL made = FALSE;
     if (TheMachine().directoryRefusal != ERROR_SUCCESS)
         SetLastError(TheMachine().directoryRefusal);
@@ -152,9 +168,26 @@ BOOL DeleteFileA(LPCSTR fileName)
     return Remove("DeleteFileA", fileName, unlink);
 }
 
+// Only the deletion at the next restart: the stand-in has no restart, so
+// it is recorded and the thing stays.
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
+{
+    if (Injected("MoveFileExA"))
+        return FALSE;
+    Record("MoveFileExA(" + Quote(existingFileName) + ", " + Quote(newFileName) + ", " + Hex(flags) + ")");
+    if (newFileName != nullptr || flags != MOVEFILE_DELAY_UNTIL_REBOOT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    TheMachine().pendingDeletions.push_back(existingFileName);
+    return TRUE;
+}
+
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
 {
+    if (Injected("CreateFileA"))
+        return INVALID_HANDLE_VALUE;
     HANDLE result = INVALID_HANDLE_VALUE;
     int fd = ::open(NativePath(fileName).c_str(), OpenFlags(desiredAccess, creationDisposition) | O_CLOEXEC, 0644);
     if (fd >= 0)
@@ -172,11 +205,15 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritt
 {
     Record("WriteFile(" + HandleName(file) + ", " + std::to_string(bytesToWrite) + " bytes, " +
            (overlapped == nullptr ? "null" : "overlapped") + ")");
+    const FailureForm* fault = Injected("WriteFile");
+    if (TheMachine().failWrites)
+        SetLastError(ERROR_DISK_FULL);
     int fd = Descriptor(file);
-    if (fd < 0 || TheMachine().failWrites || bytesWritten == nullptr)
+    if (fd < 0 || TheMachine().failWrites || bytesWritten == nullptr || (fault != nullptr && !fault->partial))
         return FALSE;
     const char* next = static_cast<const char*>(data);
-    DWORD left = bytesToWrite < TheMachine().writeLimit ? bytesToWrite : static_cast<DWORD>(TheMachine().writeLimit);
+    size_t limit = fault != nullptr ? bytesToWrite / 2 : TheMachine().writeLimit;
+    DWORD left = bytesToWrite < limit ? bytesToWrite : static_cast<DWORD>(limit);
     DWORD asked = left;
     while (left > 0) {
         ssize_t done = ::write(fd, next, left);
@@ -194,11 +231,12 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritt
 BOOL CloseHandle(HANDLE object)
 {
     Record("CloseHandle(" + HandleName(object) + ")");
+    bool failed = Injected("CloseHandle") != nullptr;
     auto found = TheMachine().handles.find(reinterpret_cast<intptr_t>(object));
     if (found == TheMachine().handles.end())
         return FALSE;
     if (found->second.descriptor >= 0)
         ::close(found->second.descriptor);
     TheMachine().handles.erase(found);
-    return TRUE;
+    return failed ? FALSE : TRUE;
 }

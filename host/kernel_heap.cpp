@@ -78,8 +78,9 @@ HLOCAL LocalFree(HLOCAL block)
     auto found = FindDescriptor(block);
     bool known = found != TheMachine().descriptors.end();
     Record(std::string("LocalFree(") + (known ? "descriptor" : "unknown") + ")");
+    bool failed = Injected("LocalFree") != nullptr;
     if (!known)
         return block;
     TheMachine().descriptors.erase(found);
-    return nullptr;
+    return failed ? block : nullptr;
 }

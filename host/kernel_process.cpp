@@ -36,7 +36,13 @@ void SetCreateProcessResult(bool started)
 
 int OpenHandleCount()
 {
-    return static_cast<int>(TheMachine().handles.size() + TheMachine().environmentBlocks.size());
+    const Machine& machine = TheMachine();
+    return static_cast<int>(machine.handles.size() + machine.environmentBlocks.size() + machine.descriptors.size());
+}
+
+std::vector<StartedProcess> Started()
+{
+    return TheMachine().started;
 }
 
 std::vector<std::string> StartedEnvironment()
@@ -63,8 +69,10 @@ std::vector<std::string> BlockEntries(const WCHAR* block)
 // room it needs, its NUL included; an empty answer is a failure.
 template <class Char> UINT CopyOut(const std::basic_string<Char>& text, Char* buffer, UINT size)
 {
-    if (text.empty())
+    if (text.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
+    }
     if (text.size() + 1 > size)
         return static_cast<UINT>(text.size() + 1);
     std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
@@ -93,6 +101,8 @@ UINT SetErrorMode(UINT mode)
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 {
+    if (Injected("GetModuleFileNameA"))
+        return 0;
     Record("GetModuleFileNameA(" + std::string(module == Module() ? "module" : "other") + ")");
     const std::string& name = TheMachine().moduleFileName;
     if (size == 0)
@@ -106,18 +116,24 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
 {
+    if (Injected("GetSystemDirectoryA"))
+        return 0;
     Record("GetSystemDirectoryA(" + std::to_string(size) + ")");
     return CopyOut(TheMachine().systemDirectory, buffer, size);
 }
 
 UINT GetSystemWindowsDirectoryA(LPSTR buffer, UINT size)
 {
+    if (Injected("GetSystemWindowsDirectoryA"))
+        return 0;
     Record("GetSystemWindowsDirectoryA(" + std::to_string(size) + ")");
     return CopyOut(TheMachine().windowsDirectory, buffer, size);
 }
 
 UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size)
 {
+    if (Injected("GetSystemWindowsDirectoryW"))
+        return 0;
     Record("GetSystemWindowsDirectoryW(" + std::to_string(size) + ")");
     const Machine& machine = TheMachine();
     return CopyOut(machine.wideWindowsDirectorySet ? machine.wideWindowsDirectory : Latin1(machine.windowsDirectory),
@@ -135,6 +151,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION processInformation)
 {
+    if (Injected("CreateProcessA"))
+        return FALSE;
     bool started = TheMachine().createProcessSucceeds;
     // Only a Unicode block is ever handed on here.
     TheMachine().startedEnvironment = environment != nullptr && (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0
@@ -148,6 +166,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                        std::to_string(startupInfo->cb) + " flags " + Hex(startupInfo->dwFlags) + " show " +
                        std::to_string(startupInfo->wShowWindow) + ") open files " + std::to_string(OpenFileCount());
     if (started) {
+        TheMachine().started.push_back(StartedProcess{applicationName, commandLine, currentDirectory});
         processInformation->hProcess = OpenNewHandle("process");
         processInformation->hThread = OpenNewHandle("thread");
         line += " -> " + HandleName(processInformation->hProcess) + ", " + HandleName(processInformation->hThread);

@@ -17,6 +17,12 @@ std::string LoadedName(const void* handle)
     return handle == nullptr ? "null" : "found";
 }
 
+void CheckFound(const char* call, HRSRC resource)
+{
+    if (resource == nullptr)
+        TheMachine().misuses.push_back(std::string(call) + " given no resource");
+}
+
 } // namespace
 
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size)
@@ -34,12 +40,19 @@ void AddString(unsigned id, const std::string& text)
     TheMachine().strings[id] = text;
 }
 
+std::vector<std::string> Misuses()
+{
+    return TheMachine().misuses;
+}
+
 } // namespace standin
 
 using namespace standin;
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 {
+    if (Injected("FindResourceA"))
+        return nullptr;
     HRSRC found = nullptr;
     if (module == Module() && IS_INTRESOURCE(name)) {
         auto entry =
@@ -47,6 +60,8 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
         if (entry != TheMachine().resources.end())
             found = reinterpret_cast<HRSRC>(&entry->second);
     }
+    if (found == nullptr)
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     Record("FindResourceA(" + std::string(module == Module() ? "module" : "other") + ", " + ResourceName(name) + ", " +
            ResourceName(type) + ") -> " + LoadedName(found));
     return found;
@@ -54,12 +69,18 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 {
+    CheckFound("LoadResource", resource);
+    if (Injected("LoadResource"))
+        return nullptr;
     Record("LoadResource(" + std::string(module == Module() ? "module" : "other") + ", " + LoadedName(resource) + ")");
     return resource;
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {
+    CheckFound("SizeofResource", resource);
+    if (Injected("SizeofResource"))
+        return 0;
     DWORD size = resource != nullptr ? static_cast<DWORD>(reinterpret_cast<Resource*>(resource)->size) : 0;
     Record("SizeofResource(" + std::string(module == Module() ? "module" : "other") + ", " + LoadedName(resource) +
            ") -> " + std::to_string(size));
@@ -68,6 +89,8 @@ DWORD SizeofResource(HMODULE module, HRSRC resource)
 
 LPVOID LockResource(HGLOBAL loaded)
 {
+    if (Injected("LockResource"))
+        return nullptr;
     Record("LockResource(" + LoadedName(loaded) + ")");
     return loaded != nullptr ? const_cast<void*>(static_cast<Resource*>(loaded)->data) : nullptr;
 }

@@ -28,7 +28,9 @@ void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::s
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::msi {
 
 namespace {
 
@@ -43,6 +45,8 @@ INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* path
 {
     Record("MsiLocateComponentA(" + Quote(component) + ", " + BufferState(pathBuffer, *pathLength + 1) + ", " +
            std::to_string(*pathLength) + ")");
+    if (const FailureForm* fault = Injected("MsiLocateComponentA"))
+        return static_cast<INSTALLSTATE>(fault->error);
     auto found = TheMachine().components.find(component);
     INSTALLSTATE state = found != TheMachine().components.end() ? found->second : INSTALLSTATE_UNKNOWN;
     if (state != INSTALLSTATE_UNKNOWN) {
@@ -60,6 +64,8 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 {
     Record("MsiEnumRelatedProductsA(" + Quote(upgradeCode) + ", " + std::to_string(reserved) + ", " +
            std::to_string(productIndex) + ", " + BufferState(productBuffer, 64) + ")");
+    if (const FailureForm* fault = Injected("MsiEnumRelatedProductsA"))
+        return fault->error;
     auto found = TheMachine().related.find(upgradeCode);
     if (found == TheMachine().related.end() || productIndex != 0)
         return ERROR_NO_MORE_ITEMS;
@@ -71,6 +77,8 @@ UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIn
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer)
 {
     Record("MsiEnumProductsA(" + std::to_string(productIndex) + ")");
+    if (const FailureForm* fault = Injected("MsiEnumProductsA"))
+        return fault->error;
     const Machine& machine = TheMachine();
     if (productIndex == machine.productFailureIndex)
         return machine.productFailureStatus;
@@ -80,3 +88,19 @@ UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer)
     productBuffer[kCodeBuffer - 1] = '\0';
     return ERROR_SUCCESS;
 }
+
+} // namespace standin::msi
+
+namespace standin {
+
+const ExportTable& MsiExports()
+{
+    static const ExportTable exports = {
+        {"MsiLocateComponentA", reinterpret_cast<FARPROC>(&msi::MsiLocateComponentA)},
+        {"MsiEnumRelatedProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumRelatedProductsA)},
+        {"MsiEnumProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumProductsA)},
+    };
+    return exports;
+}
+
+} // namespace standin

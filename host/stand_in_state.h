@@ -46,11 +46,14 @@ struct Machine
     DWORD directoryRefusal = ERROR_SUCCESS;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
+    std::vector<std::string> misuses;
     std::map<intptr_t, OpenHandle> handles;
     intptr_t nextHandle = 1;
     bool failWrites = false;
     size_t writeLimit = ~static_cast<size_t>(0);
     bool createProcessSucceeds = true;
+    std::vector<StartedProcess> started;
+    std::vector<std::string> pendingDeletions;
     std::vector<std::u16string> launcherEnvironment;
     std::vector<std::string> startedEnvironment;
 
@@ -83,15 +86,46 @@ struct Machine
     // The blocks handed out and not yet destroyed.
     std::list<std::u16string> environmentBlocks;
 
+    // user32
+    std::vector<ShownBox> boxes;
+
     // msi
     std::map<std::string, INSTALLSTATE> components;
     std::vector<std::string> products;
     DWORD productFailureIndex = ~0u;
     UINT productFailureStatus = ERROR_SUCCESS;
     std::map<std::string, RelatedAnswer> related;
+
+    // the loader
+    std::vector<std::string> missingLibraries;
+    std::vector<std::string> missingFunctions;
+    std::vector<std::string> loadedLibraries;
+    std::vector<std::string> functionsNotFound;
+
+    // the fault injector
+    struct Fault
+    {
+        std::string call;
+        int occurrence;
+        FailureForm form;
+    };
+    std::vector<Fault> faults;
+    std::vector<std::pair<std::string, int>> fallibleCalls;
+    std::map<std::string, int> callCounts;
 };
 
 Machine& TheMachine();
+
+// The functions a library of the stand-in exports, by name.
+typedef std::map<std::string, FARPROC> ExportTable;
+const ExportTable& User32Exports();
+const ExportTable& MsiExports();
+const ExportTable& Advapi32Exports();
+const ExportTable& UserenvExports();
+
+// Counts a fallible call. When a fault is armed for this occurrence, logs
+// it, sets its error as the last error and returns its form.
+const FailureForm* Injected(const char* call);
 
 // A new handle of the given kind (and file descriptor).
 HANDLE OpenNewHandle(const std::string& kind, int descriptor = -1);

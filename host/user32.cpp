@@ -2,18 +2,32 @@
 
 #include "stand_in_state.h"
 
-using namespace standin;
+namespace standin {
+
+std::vector<ShownBox> Boxes()
+{
+    return TheMachine().boxes;
+}
+
+} // namespace standin
+
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::user32 {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     Record("MessageBoxA(" + std::string(owner == nullptr ? "null" : "owner") + ", " + Quote(text) + ", " +
            Quote(caption) + ", " + Hex(type) + ")");
-    return IDOK;
+    TheMachine().boxes.push_back(ShownBox{text != nullptr ? text : "", caption != nullptr ? caption : ""});
+    return Injected("MessageBoxA") != nullptr ? 0 : IDOK;
 }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)
 {
     Record("LoadStringA(" + std::string(module == Module() ? "module" : "other") + ", " + std::to_string(id) + ")");
+    if (Injected("LoadStringA"))
+        return 0;
     auto found = TheMachine().strings.find(id);
     if (module != Module() || found == TheMachine().strings.end() || bufferMax <= 0)
         return 0;
@@ -28,3 +42,19 @@ LPSTR CharNextA(LPCSTR text)
 {
     return const_cast<LPSTR>(*text != '\0' ? text + 1 : text);
 }
+
+} // namespace standin::user32
+
+namespace standin {
+
+const ExportTable& User32Exports()
+{
+    static const ExportTable exports = {
+        {"MessageBoxA", reinterpret_cast<FARPROC>(&user32::MessageBoxA)},
+        {"LoadStringA", reinterpret_cast<FARPROC>(&user32::LoadStringA)},
+        {"CharNextA", reinterpret_cast<FARPROC>(&user32::CharNextA)},
+    };
+    return exports;
+}
+
+} // namespace standin

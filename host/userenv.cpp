@@ -16,7 +16,9 @@ void FailEnvironmentBlocks(bool fail)
 
 } // namespace standin
 
-using namespace standin;
+// The library's functions, reached through GetProcAddress only: the
+// framework's forwarders take their names.
+namespace standin::userenv {
 
 namespace {
 
@@ -37,12 +39,16 @@ std::u16string Expanded(std::u16string text)
 
 BOOL CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit)
 {
+    if (Injected("CreateEnvironmentBlock"))
+        return FALSE;
     Machine& machine = TheMachine();
     bool made = !machine.failEnvironmentBlocks;
     Record(std::string("CreateEnvironmentBlock(") + (token == nullptr ? "no token" : "token") + ", " +
            (inherit ? "inherit" : "no inherit") + ") -> " + (made ? "environment" : "failed"));
-    if (!made)
+    if (!made) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
     std::u16string block;
     for (const std::string& entry : machine.machineEnvironment)
         block += Expanded(Utf16(entry)) + u'\0';
@@ -58,8 +64,23 @@ BOOL DestroyEnvironmentBlock(LPVOID environment)
         if (block->data() == environment) {
             blocks.erase(block);
             Record("DestroyEnvironmentBlock(environment)");
-            return TRUE;
+            return Injected("DestroyEnvironmentBlock") != nullptr ? FALSE : TRUE;
         }
     Record("DestroyEnvironmentBlock(unknown)");
     return FALSE;
 }
+
+} // namespace standin::userenv
+
+namespace standin {
+
+const ExportTable& UserenvExports()
+{
+    static const ExportTable exports = {
+        {"CreateEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::CreateEnvironmentBlock)},
+        {"DestroyEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::DestroyEnvironmentBlock)},
+    };
+    return exports;
+}
+
+} // namespace standin

@@ -1,10 +1,7 @@
 // The advapi32 functions the application calls, forwarded to the system
 // directory's advapi32.dll: the folder's security descriptor, the random
 // part of its name and the question whether the process runs as SYSTEM.
-#include <windows.h>
-#include <ntsecapi.h>
-#include <sddl.h>
-
+#include "platform.h"
 #include "system_library.h"
 
 namespace {

@@ -1,7 +1,6 @@
-#include <windows.h>
+#include "dll_search.h"
 
 #include "../afx_system_folders.h"
-#include "dll_search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // have left a DLL: libraries come from the system directory only.
 #pragma once
 
-#include <windows.h>
+#include "platform.h"
 
 // Drops the executable's folder and the current directory from the DLL
 // search path, and has the loader prefer system images, as far as this

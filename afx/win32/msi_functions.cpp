@@ -1,8 +1,6 @@
 // The Windows Installer functions the application calls, forwarded to the
 // system directory's msi.dll.
-#include <windows.h>
-#include <msi.h>
-
+#include "platform.h"
 #include "system_library.h"
 
 namespace {
@@ -18,6 +16,11 @@ EnumRelatedProductsFn* g_enumRelatedProducts = nullptr;
 EnumProductsFn* g_enumProducts = nullptr;
 
 } // namespace
+
+bool AfxWindowsInstallerReachable()
+{
+    return g_msi.Find(g_locateComponent, "MsiLocateComponentA") != nullptr;
+}
 
 // Without Windows Installer, no component is known and no product is found.
 extern "C" INSTALLSTATE WINAPI MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength)

@@ -4,7 +4,7 @@
 // name, so callers keep calling them as if they were imported.
 #pragma once
 
-#include <windows.h>
+#include "platform.h"
 
 class AfxSystemLibrary
 {

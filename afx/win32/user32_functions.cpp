@@ -1,8 +1,7 @@
 // The user32 functions the framework calls, forwarded to the system
 // directory's user32.dll. Imported, it would be loaded with its
 // dependencies before the DLL search is restricted.
-#include <windows.h>
-
+#include "platform.h"
 #include "system_library.h"
 
 namespace {

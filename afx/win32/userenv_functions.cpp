@@ -1,8 +1,6 @@
 // The userenv functions the application calls, forwarded to the system
 // directory's userenv.dll: the machine's environment for the installer.
-#include <windows.h>
-#include <userenv.h>
-
+#include "platform.h"
 #include "system_library.h"
 
 namespace {
@@ -17,11 +15,14 @@ DestroyBlockFn* g_destroyBlock = nullptr;
 
 } // namespace
 
-// Without userenv there is no block, and no installer is started.
+// Without userenv there is no block, and no installer is started; nor is
+// a block made that could not be given back.
 extern "C" BOOL WINAPI CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit)
 {
     CreateBlockFn* call = g_userenv.Find(g_createBlock, "CreateEnvironmentBlock");
-    return call != nullptr ? call(environment, token, inherit) : FALSE;
+    if (call == nullptr || g_userenv.Find(g_destroyBlock, "DestroyEnvironmentBlock") == nullptr)
+        return FALSE;
+    return call(environment, token, inherit);
 }
 
 extern "C" BOOL WINAPI DestroyEnvironmentBlock(LPVOID environment)

@@ -4,7 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32_stand_in.h"
@@ -42,18 +44,32 @@ void RefuseDirectories(DWORD error);
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);
+// Calls given an input Windows documents nothing for (a null resource to
+// LoadResource or SizeofResource), since the last Reset.
+std::vector<std::string> Misuses();
 void FailWrites(bool fail);
 // Each write stores at most `bytes` and still reports success, as a full
 // disk may under Wine.
 void LimitWrites(size_t bytes);
 void SetCreateProcessResult(bool started);
+// The programs started, as CreateProcessA was given them.
+struct StartedProcess
+{
+    std::string application;
+    std::string commandLine;
+    std::string directory;
+};
+std::vector<StartedProcess> Started();
+// What MoveFileExA scheduled for deletion at the next restart, in order.
+std::vector<std::string> PendingDeletions();
 // The launcher's own environment as it got it, "name=value" in UTF-8.
 void SetLauncherEnvironment(const std::vector<std::string>& entries);
 // The environment the last started process was given, "name=value" in
 // UTF-8 in the block's order; empty when it was given none of its own.
 std::vector<std::string> StartedEnvironment();
 int OpenFileCount();
-// Files, tokens, processes, threads and environment blocks still open.
+// Files, tokens, processes, threads, environment blocks and security
+// descriptors still held.
 int OpenHandleCount();
 
 // Heap figures since the last Reset; blocks above the limit fail.
@@ -66,6 +82,16 @@ struct HeapFigures
 };
 HeapFigures Heap();
 void SetHeapBlockLimit(size_t bytes);
+
+// The loader: the system directory's user32, msi, advapi32 and userenv
+// load by their full path, and kernel32 is there already. A library or a
+// function removed here is not found.
+void RemoveLibrary(const std::string& fileName);
+void RemoveFunction(const std::string& name);
+// The libraries LoadLibraryExA gave, and the functions GetProcAddress was
+// asked for and could not give, since the last Reset.
+std::vector<std::string> LoadedLibraries();
+std::vector<std::string> FunctionsNotFound();
 
 // advapi32
 // The bytes the system's random number generator gives next, in order;
@@ -83,10 +109,35 @@ void RunAsLocalSystem(bool system);
 void SetMachineEnvironment(const std::vector<std::string>& entries);
 void FailEnvironmentBlocks(bool fail);
 
+// user32: the message boxes asked for, shown or not.
+struct ShownBox
+{
+    std::string text;
+    std::string caption;
+};
+std::vector<ShownBox> Boxes();
+
 // msi
 void SetComponentState(const std::string& componentCode, INSTALLSTATE state);
 void SetInstalledProducts(const std::vector<std::string>& productCodes);
 void FailProductEnumerationAt(DWORD index, UINT status);
 void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::string& productCode);
+
+// The fault injector: any call below can be made to fail, by its name (as
+// the log writes it) and its occurrence since the last Reset, in each
+// failure form Windows documents for it. A failed release (CloseHandle,
+// LocalFree, DestroyEnvironmentBlock) still lets the object go: the caller
+// asked for it.
+struct FailureForm
+{
+    const char* name;
+    DWORD error;          // the last error, or the status an msi call answers
+    bool partial = false; // reported as done: a write of fewer bytes, a removal that leaves the thing
+};
+const std::map<std::string, std::vector<FailureForm>>& FailureForms();
+void InjectFault(const std::string& call, int occurrence, const FailureForm& form);
+// The fallible calls made since the last Reset, each with its occurrence,
+// in order.
+std::vector<std::pair<std::string, int>> FallibleCalls();
 
 } // namespace standin

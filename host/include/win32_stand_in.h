@@ -4,6 +4,7 @@
 // answer from a script (see stand_in.h).
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -97,6 +98,24 @@ enum WELL_KNOWN_SID_TYPE
     WinLocalSystemSid = 22
 };
 
+typedef size_t SIZE_T;
+
+enum PROCESS_MITIGATION_POLICY
+{
+    ProcessImageLoadPolicy = 10
+};
+struct PROCESS_MITIGATION_IMAGE_LOAD_POLICY
+{
+    DWORD NoRemoteImages : 1;
+    DWORD NoLowMandatoryLabelImages : 1;
+    DWORD PreferSystem32Images : 1;
+    DWORD ReservedFlags : 29;
+};
+
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x8u
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800u
+#define ERROR_PROC_NOT_FOUND 127u
+
 #define TRUE 1
 #define FALSE 0
 
@@ -141,18 +160,42 @@ enum WELL_KNOWN_SID_TYPE
 
 #define SW_SHOW 5
 
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x4u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x1000u
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0xFFu
+
 #define ERROR_SUCCESS 0u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_INVALID_DATA 13u
+#define ERROR_GEN_FAILURE 31u
+#define ERROR_SHARING_VIOLATION 32u
 #define ERROR_FILE_EXISTS 80u
+#define ERROR_INVALID_PARAMETER 87u
 #define ERROR_DISK_FULL 112u
+#define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_DIR_NOT_EMPTY 145u
+#define ERROR_BAD_PATHNAME 161u
+#define ERROR_BAD_EXE_FORMAT 193u
+#define ERROR_FILENAME_EXCED_RANGE 206u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_ENVVAR_NOT_FOUND 203u
 #define ERROR_NO_MORE_ITEMS 259u
+#define ERROR_MR_MID_NOT_FOUND 317u
+#define ERROR_NO_UNICODE_TRANSLATION 1113u
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812u
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
 #define ERROR_BAD_CONFIGURATION 1610u
 
+#define INSTALLSTATE_BADCONFIG (-6)
+#define INSTALLSTATE_MOREDATA (-3)
+#define INSTALLSTATE_INVALIDARG (-2)
 #define INSTALLSTATE_UNKNOWN (-1)
 #define INSTALLSTATE_ABSENT 2
 #define INSTALLSTATE_LOCAL 3
@@ -182,6 +225,9 @@ DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR pathName);
 BOOL DeleteFileA(LPCSTR fileName);
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     va_list* arguments);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
@@ -197,6 +243,19 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPPROCESS_INFORMATION processInformation);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+
+// The loader. Its functions are kernel32's; the libraries below are
+// loaded by the framework's forwarders (afx/win32), which define their
+// functions under the same names, with C linkage as on Windows.
+typedef int(WINAPI* FARPROC)();
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL SetDllDirectoryA(LPCSTR path);
+// SetDefaultDllDirectories and SetProcessMitigationPolicy are only looked
+// up in kernel32, as on the systems that lack them.
+
+extern "C" {
 
 // advapi32
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
@@ -220,3 +279,7 @@ LPSTR CharNextA(LPCSTR text);
 INSTALLSTATE MsiLocateComponentA(LPCSTR component, LPSTR pathBuffer, DWORD* pathLength);
 UINT MsiEnumRelatedProductsA(LPCSTR upgradeCode, DWORD reserved, DWORD productIndex, LPSTR productBuffer);
 UINT MsiEnumProductsA(DWORD productIndex, LPSTR productBuffer);
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+} // extern "C"

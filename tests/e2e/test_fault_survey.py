@@ -11,8 +11,8 @@ import unittest
 from wine_harness import planted, settings
 from wine_harness.launcher import LauncherRun, install_launcher, start_launcher
 from wine_harness.prefix import WineError, windows_path
-from wine_harness.scenario import (HOSTILE, PACKAGE_NAME, PRODUCT_X86, USER_TEMP, WINDOWS_TEMP, LauncherScenario,
-                                   first_line, launcher_message)
+from wine_harness.scenario import (HOSTILE, PACKAGE_NAME, PRODUCT_X86, STEP_FAILED, USER_TEMP, WINDOWS_TEMP,
+                                   LauncherScenario, first_line, launcher_box, launcher_message, package_not_written)
 
 WITHOUT_PACKAGES = os.environ["QUENFOLD_LAUNCHER_WITHOUT_PACKAGES"]
 USER_PACKAGE = USER_TEMP + "\\" + PACKAGE_NAME
@@ -45,7 +45,7 @@ class Survey(LauncherScenario):
         self.assertEqual([], run.server.started_by_the_program(), "a message comes without a launch")
         self.assertEqual([], self.package_folders(), "a package not launched leaves nothing behind")
         self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
-        self.assertEqual(launcher_message("kPackageNotWritten", WINDOWS_TEMP), run.box["text"])
+        self.assertIsNotNone(package_not_written().fullmatch(run.box["text"]), run.box["text"])
         return "message: not written"
 
     def left_behind(self):
@@ -88,6 +88,46 @@ class WindowsTemporaryFolder(Survey):
         self.assertIn("message", self.row("Windows temporary folder on a full disk (4 KiB tmpfs)", expect_box=True))
         # The folder was made, and removed with the partial package.
         self.assertEqual(1, len(self.last_run.server.created_by_the_program()))
+
+
+class CleanUpThatCannotFinish(Survey):
+    """Windows Installer cannot start, and what the launcher made cannot all
+    be removed: the Windows temporary folder is append-only (chattr +a),
+    so a folder made in it can never be taken out again, as a folder held
+    by another program could not."""
+
+    SESSION_MANAGER = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager"
+
+    def break_installer(self):
+        """msiexec.exe replaced, in this scenario's copy only, by a file that
+        is no program."""
+        for folder in ("system32", "syswow64"):
+            msiexec = self.prefix.unix_path(f"C:\\windows\\{folder}\\msiexec.exe")
+            if msiexec.exists():
+                msiexec.unlink()  # a hard link into the shared prefix
+                msiexec.write_bytes(b"not a program")
+
+    def test_folder_that_cannot_be_removed_after_a_failed_launch(self):
+        self.break_installer()
+        temp = self.prefix.unix_path(WINDOWS_TEMP)
+        self.prefix.wait_idle()
+        subprocess.run(["chattr", "+a", str(temp)], check=True)
+        self.addCleanup(subprocess.run, ["chattr", "-a", str(temp)])
+
+        run = self.launch(expect_box=True)
+        self.assertEqual(0, run.exit_code)
+        [name] = self.package_folders()
+        folder = f"{WINDOWS_TEMP}\\{name}"
+        self.assertEqual([], list(self.prefix.unix_path(folder).iterdir()), "the package itself is removed")
+        left = launcher_message("kRemovedAtRestart", "The folder", folder)
+        expected = launcher_box("kInstallerNotStarted", "C:\\windows\\system32\\msiexec.exe", folder, STEP_FAILED,
+                                left, step="Starting Windows Installer")
+        self.assertIsNotNone(expected.fullmatch(run.box["text"]), run.box["text"])
+        pending = self.prefix.run(["reg", "query", self.SESSION_MANAGER, "/v", "PendingFileRenameOperations"]).stdout
+        self.assertIn(name, pending, "the folder is scheduled for removal at the restart")
+        ROWS.append(("msiexec cannot start, and the folder made for the package cannot be removed (the Windows "
+                     "temporary folder append-only)", "message: not started, naming msiexec, the folder and what "
+                     "was left", "the empty folder, scheduled for removal at the restart and named in the box"))
 
 
 class UsersTemporaryFolder(Survey):

@@ -3,13 +3,14 @@ name of every library that path loads and of those commonly planted: on
 every path the launcher takes none of them, no planted code runs, and the
 launcher still does its job. (The fresh installation is a row of the fault
 survey.) And a program planted as msiexec.exe is never started."""
+import re
 import shutil
 import unittest
 
 from wine_harness import planted, settings
 from wine_harness.launcher import DOWNLOADS
 from wine_harness.scenario import (NOT_FOUND_TEXT, POLISH_TEXT, TRIAL_TEXT, WINDOWS_TEMP, LauncherScenario,
-                                   launcher_message)
+                                   package_not_written)
 
 
 class MessageBoxes(LauncherScenario):
@@ -49,7 +50,7 @@ class PackageNotWritten(MessageBoxes):
     def test_windows_temporary_folder_missing(self):
         self.prefix.wait_idle()
         shutil.rmtree(self.prefix.unix_path(WINDOWS_TEMP))
-        self.assertBoxAmongPlanted(launcher_message("kPackageNotWritten", WINDOWS_TEMP))
+        self.assertBoxAmongPlanted(package_not_written(re.escape("Creating the folder"), 3))
 
 
 class Reinstallation(LauncherScenario):

@@ -28,11 +28,10 @@ const std::string kFirstFolder = std::string("C:\\Windows\\Temp\\") + kFirstFold
 const std::vector<uint8_t> kTakenBytes(16, 0xAA);
 const std::string kTakenFolder = "C:\\Windows\\Temp\\Quenfold-" + std::string(32, 'a');
 
-std::string Formatted(const char* pattern, const std::string& text)
+// The system's text for an error, as FormatMessageA is asked for it.
+std::string SystemText(unsigned error)
 {
-    CStringA message;
-    message.Format(pattern, text.c_str());
-    return message.GetString();
+    return "FormatMessageA(0x12FF, " + std::to_string(error) + ", 512)";
 }
 
 } // namespace
@@ -156,8 +155,12 @@ const std::vector<std::string> kFindResource = {"FindResourceA(module, #$RES, \"
 // Handle 1 was the token's.
 const std::vector<std::string> kWrite = {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
                                          "WriteFile(file#2, $SIZE bytes, null)", "CloseHandle(file#2)"};
-const std::vector<std::string> kDeleteWritten = {"CloseHandle(file#2)", "DeleteFileA(\"$PKG\") -> ok"};
-const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> ok"};
+// Each removal is checked: a removal reported done may have left the thing.
+const std::vector<std::string> kDeletePackage = {"DeleteFileA(\"$PKG\") -> ok",
+                                                 "GetFileAttributesA(\"$PKG\") -> 0xFFFFFFFF"};
+const std::vector<std::string> kDeleteWritten = Lines({{"CloseHandle(file#2)"}, kDeletePackage});
+const std::vector<std::string> kRemoveFolder = {"RemoveDirectoryA(\"$DIR\") -> ok",
+                                                "GetFileAttributesA(\"$DIR\") -> 0xFFFFFFFF"};
 
 std::string StartMsiexec(const std::string& arguments, const std::string& outcome)
 {
@@ -199,9 +202,26 @@ void Nothing(const DriveC&)
 {
 }
 
-std::string NotWritten()
+// The box for a package not written, with the system's text asked for
+// first: `failed` is what the box says failed.
+std::vector<std::string> NotWritten(unsigned error, const std::string& failed)
 {
-    return MessageBoxLine(Formatted(kPackageNotWritten, "C:\\Windows\\Temp"), kCaption, 0x30);
+    return {SystemText(error),
+            MessageBoxLine("The Installer could not write the installation package into a new folder in "
+                           "C:\\Windows\\Temp.\n\n" +
+                               failed +
+                               "\n\nMake sure that this folder exists and that its disk has free space, and retry.",
+                           kCaption, 0x30)};
+}
+
+std::vector<std::string> NotStarted(const std::string& msiexec, unsigned error, const std::string& failed)
+{
+    return {"GetSystemDirectoryA(260)", SystemText(error),
+            MessageBoxLine("The Installer could not start Windows Installer (" + msiexec +
+                               ") for the installation package in " + kFirstFolder + ".\n\n" + failed +
+                               "\n\nThe package and its folder were removed.\n\nMake sure that Windows Installer "
+                               "is available on this system and retry.",
+                           kCaption, 0x30)};
 }
 
 std::vector<std::string> Fresh(const char* polishCode, const std::vector<std::string>& walk)
@@ -210,9 +230,10 @@ std::vector<std::string> Fresh(const char* polishCode, const std::vector<std::st
         {{Related(polishCode)}, walk, kWindowsFolder, kNotSystem, kNewFolder, kFindResource, kWrite, kFreshLaunch});
 }
 
-std::vector<std::string> NotWrittenAfter(const std::vector<std::string>& calls)
+std::vector<std::string> NotWrittenAfter(const std::vector<std::string>& calls, unsigned error,
+                                         const std::string& failed)
 {
-    return Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kNotSystem, calls, {NotWritten()}});
+    return Lines({{Related(kPolish32)}, kWalk0, kWindowsFolder, kNotSystem, calls, NotWritten(error, failed)});
 }
 
 } // namespace
@@ -295,21 +316,30 @@ INSTANTIATE_TEST_SUITE_P(
                    NotWrittenAfter({kDescriptor, kRandom, MakeFolder(kTakenFolder, "error 183"), kRandom,
                                     MakeFolder(kTakenFolder, "error 183"), kRandom,
                                     MakeFolder(kTakenFolder, "error 183"), kRandom,
-                                    MakeFolder(kTakenFolder, "error 183"), "LocalFree(descriptor)"}),
+                                    MakeFolder(kTakenFolder, "error 183"), "LocalFree(descriptor)"},
+                                   183,
+                                   "Creating the folder failed with error 183: Cannot create a file when that file "
+                                   "already exists."),
                    false},
         DeployCase{"FolderRefusedIsNotTriedAgain", 32,
                    [](const DriveC&) { standin::RefuseDirectories(ERROR_ACCESS_DENIED); },
-                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 5"), "LocalFree(descriptor)"}),
+                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 5"), "LocalFree(descriptor)"}, 5,
+                                   "Creating the folder failed with error 5: Access is denied."),
                    false},
         DeployCase{"WindowsTempMissing", 32,
                    [](const DriveC& drive) { std::filesystem::remove(drive.Native("C:\\Windows\\Temp")); },
-                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 3"), "LocalFree(descriptor)"}),
+                   NotWrittenAfter({kDescriptor, kRandom, MakeFolder("$DIR", "error 3"), "LocalFree(descriptor)"}, 3,
+                                   "Creating the folder failed with error 3: The system cannot find the path "
+                                   "specified."),
                    false},
         DeployCase{"NoRandomNumberNoFolder", 32, [](const DriveC&) { standin::FailRandom(true); },
-                   NotWrittenAfter({kDescriptor, kRandom + " -> failed", "LocalFree(descriptor)"}), false},
+                   NotWrittenAfter({kDescriptor, kRandom + " -> failed", "LocalFree(descriptor)"}, 31,
+                                   "Drawing a random name for the folder failed with error 31."),
+                   false},
         DeployCase{"NoDescriptorNoFolder", 32, [](const DriveC&) { standin::FailSecurityDescriptors(true); },
                    NotWrittenAfter({"ConvertStringSecurityDescriptorToSecurityDescriptorA(\"" +
-                                    std::string(kAdminOnly) + "\", 1) -> failed"}),
+                                    std::string(kAdminOnly) + "\", 1) -> failed"},
+                                   87, "Making the folder's security descriptor failed with error 87."),
                    false},
         DeployCase{"WindowsFolderNamedOutsideTheCodePage", 32,
                    [](const DriveC&) {
@@ -324,29 +354,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "GetSystemWindowsDirectoryW(1024)", MessageBoxLine(kTempFolderNotFound, kCaption, 0x30)},
                    false},
         DeployCase{"ResourceMissing", 32, [](const DriveC&) { standin::RemoveResource("MSI", IDR_PACKAGE_X86); },
-                   NotWrittenAfter(Lines({kNewFolder,
-                                          {"FindResourceA(module, #$RES, \"MSI\") -> null", "LoadResource(module, null)",
-                                           "SizeofResource(module, null) -> 0", "LockResource(null)"},
-                                          kRemoveFolder})),
+                   NotWrittenAfter(Lines({kNewFolder, {"FindResourceA(module, #$RES, \"MSI\") -> null"}, kRemoveFolder}),
+                                   1814,
+                                   "Finding the package in the launcher failed with error 1814: The specified "
+                                   "resource name cannot be found in the image file."),
                    false},
         DeployCase{"ResourceEmpty", 32, [](const DriveC&) { standin::AddResource("MSI", IDR_PACKAGE_X86, "", 0); },
                    NotWrittenAfter(Lines({kNewFolder,
                                           {"FindResourceA(module, #$RES, \"MSI\") -> found",
                                            "LoadResource(module, found)", "SizeofResource(module, found) -> 0",
                                            "LockResource(found)"},
-                                          kRemoveFolder})),
+                                          kRemoveFolder}),
+                                   13, "Reading the package from the launcher failed with error 13."),
                    false},
         DeployCase{"WriteFails", 32, [](const DriveC&) { standin::FailWrites(true); },
                    NotWrittenAfter(Lines({kNewFolder, kFindResource,
                                           {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
                                            "WriteFile(file#2, $SIZE bytes, null)"},
-                                          kDeleteWritten, kRemoveFolder})),
+                                          kDeleteWritten, kRemoveFolder}),
+                                   112,
+                                   "Writing the package file failed with error 112: There is not enough space on the "
+                                   "disk."),
                    false},
         DeployCase{"ShortWriteReportedAsSuccess", 32, [](const DriveC&) { standin::LimitWrites(4); },
                    NotWrittenAfter(Lines({kNewFolder, kFindResource,
                                           {"CreateFileA(\"$PKG\", 0x40000000, 0x1, null, 1, 0x80, null) -> file#2",
                                            "WriteFile(file#2, $SIZE bytes, null)"},
-                                          kDeleteWritten, kRemoveFolder})),
+                                          kDeleteWritten, kRemoveFolder}),
+                                   112,
+                                   "Writing the package file failed with error 112: There is not enough space on the "
+                                   "disk."),
                    false},
         DeployCase{"LaunchFailsLeavesNothing", 32, [](const DriveC&) { standin::SetCreateProcessResult(false); },
                    Lines({{Related(kPolish32)},
@@ -357,10 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                           kFindResource,
                           kWrite,
                           Launch("/i \\\"$PKG\\\"", "error 2"),
-                          {"DeleteFileA(\"$PKG\") -> ok"},
+                          kDeletePackage,
                           kRemoveFolder,
-                          {MessageBoxLine(Formatted(kInstallerNotStarted, kFirstFolder + "\\QuenfoldSetup.msi"),
-                                          kCaption, 0x30)}}),
+                          NotStarted("C:\\Windows\\system32\\msiexec.exe", 2,
+                                     "Starting Windows Installer failed with error 2: The system cannot find the "
+                                     "file specified.")}),
                    false},
         DeployCase{"SystemDirectoryUnknownStartsNothing", 32, [](const DriveC&) { standin::SetSystemDirectory(""); },
                    Lines({{Related(kPolish32)},
@@ -370,10 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
                           kNewFolder,
                           kFindResource,
                           kWrite,
-                          {"GetSystemDirectoryA(260)", "DeleteFileA(\"$PKG\") -> ok"},
+                          {"GetSystemDirectoryA(260)"},
+                          kDeletePackage,
                           kRemoveFolder,
-                          {MessageBoxLine(Formatted(kInstallerNotStarted, kFirstFolder + "\\QuenfoldSetup.msi"),
-                                          kCaption, 0x30)}}),
+                          NotStarted("msiexec.exe", 3,
+                                     "Finding the system folder failed with error 3: The system cannot find the path "
+                                     "specified.")}),
                    false}),
     [](const ::testing::TestParamInfo<DeployCase>& info) { return std::string(info.param.name); });
 

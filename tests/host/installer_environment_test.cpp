@@ -3,7 +3,6 @@
 
 #include "drive_c.h"
 #include "launcher_fixture.h"
-#include "launcher_messages.h"
 #include "resource.h"
 
 namespace {
@@ -143,13 +142,19 @@ TEST_F(InstallerEnvironmentTest, WithoutTheMachinesVariablesNothingStarts)
 
     EXPECT_EQ(0, RunLauncher());
     std::string package = kFolder + "\\QuenfoldSetup.msi";
-    CStringA message;
-    message.Format(kInstallerNotStarted, package.c_str());
-    EXPECT_EQ((std::vector<std::string>{"CreateEnvironmentBlock(no token, no inherit) -> failed",
-                                        "DeleteFileA(\"" + package + "\") -> ok",
-                                        "RemoveDirectoryA(\"" + kFolder + "\") -> ok",
-                                        MessageBoxLine(message.GetString(), "Q7QuenfoldSetupBootEN", 0x30)}),
-              LogFrom("CreateEnvironmentBlock"));
+    std::string message = "The Installer could not start Windows Installer (C:\\Windows\\system32\\msiexec.exe) for "
+                          "the installation package in " +
+                          kFolder +
+                          ".\n\nBuilding the machine's environment failed with error 5: Access is denied.\n\nThe "
+                          "package and its folder were removed.\n\nMake sure that Windows Installer is available on "
+                          "this system and retry.";
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "CreateEnvironmentBlock(no token, no inherit) -> failed", "DeleteFileA(\"" + package + "\") -> ok",
+            "GetFileAttributesA(\"" + package + "\") -> 0xFFFFFFFF", "RemoveDirectoryA(\"" + kFolder + "\") -> ok",
+            "GetFileAttributesA(\"" + kFolder + "\") -> 0xFFFFFFFF", "GetSystemDirectoryA(260)",
+            "FormatMessageA(0x12FF, 5, 512)", MessageBoxLine(message, "Q7QuenfoldSetupBootEN", 0x30)}),
+        LogFrom("CreateEnvironmentBlock"));
     EXPECT_EQ(before, m_drive.Contents());
     EXPECT_EQ(0, standin::OpenHandleCount());
 }

@@ -8,11 +8,33 @@ const char kTrialText[] = "The Installer detected Microsoft Outlook Trial versio
                           "Outlook 2000, XP, 2003, 2007 or 2010 full version for proper operation.\n\nInstall "
                           "Microsoft Outlook full version and retry.";
 
-void LauncherTest::SetUp()
+namespace {
+
+// One call into each library the framework forwards to, so that all are
+// loaded as after any earlier run in this process.
+void LoadSystemLibraries()
+{
+    char empty[] = "";
+    CharNextA(empty);
+    AfxWindowsInstallerReachable();
+    IsWellKnownSid(nullptr, WinLocalSystemSid);
+    DestroyEnvironmentBlock(nullptr);
+}
+
+} // namespace
+
+void ScriptLauncherMachine()
 {
     standin::Reset();
     standin::AddString(IDS_OUTLOOK_NOT_FOUND, kNotFoundText);
     standin::AddString(IDS_OUTLOOK_TRIAL, kTrialText);
+}
+
+void LauncherTest::SetUp()
+{
+    standin::Reset();
+    LoadSystemLibraries();
+    ScriptLauncherMachine();
 }
 
 int LauncherTest::RunLauncher(const char* commandLine)

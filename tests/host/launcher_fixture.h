@@ -20,6 +20,13 @@ const char kTrial[] = "{643B286C-4F1A-4E42-94A9-B076BF4288E9}";
 extern const char kNotFoundText[];
 extern const char kTrialText[];
 
+// A machine with nothing registered and the launcher's string table.
+void ScriptLauncherMachine();
+
+// The launcher's own calls: the system libraries are loaded before each
+// test, as after any earlier run in the process, so that no test's log
+// depends on which ran first. The loads themselves are shown by the tests
+// that start each run in a fresh process (fresh_process.h).
 class LauncherTest : public ::testing::Test
 {
 protected:

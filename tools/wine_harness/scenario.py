@@ -53,13 +53,33 @@ SE_DACL_PRESENT, SE_DACL_PROTECTED = 0x4, 0x1000
 STARTF_USESHOWWINDOW, SW_SHOW = 0x1, 5
 
 
-def launcher_message(name, text=None):
+def launcher_message(name, *texts):
     """A message of the launcher's own code, as its source writes it, with
-    the text put in for its %s."""
+    the texts put in for its %s, in order."""
     source = (settings.SOURCE / "app" / "launcher_messages.h").read_text()
-    literal = re.search(r"const char %s\[\] =(.*?);" % name, source, re.S).group(1)
+    literal = re.search(r'const char %s\[\] =(.*?");' % name, source, re.S).group(1)
     message = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace("\\n", "\n")
-    return message.replace("%s", text) if text is not None else message
+    for text in texts:
+        message = message.replace("%s", text, 1)
+    return message
+
+
+# Where a box names the step that failed and the system's text for its
+# error, in launcher_box's texts.
+STEP_FAILED = "\0"
+
+
+def launcher_box(name, *texts, step=r"[^\n]+", error=r"\d+"):
+    """A box of the launcher's own code as a pattern: the texts put in for
+    its %s, and at STEP_FAILED the step and its error with the system's
+    text for it (Wine's own words)."""
+    pattern = re.escape(launcher_message(name, *texts))
+    return re.compile(pattern.replace(re.escape(STEP_FAILED), f"{step} failed with error {error}(: [^\n]+|\\.)"))
+
+
+def package_not_written(step=r"[^\n]+", error=r"\d+"):
+    """The could-not-write box's text as a pattern."""
+    return launcher_box("kPackageNotWritten", WINDOWS_TEMP, STEP_FAILED, "", step=step, error=error)
 
 
 def first_line(process, seconds=settings.COMMAND_SECONDS):
@@ -154,6 +174,9 @@ class LauncherScenario(unittest.TestCase):
     def assertBox(self, run, text, caption="Q7QuenfoldSetupBootEN"):
         self.assertEqual(0, run.exit_code)
         box = {k: v for k, v in run.box.items() if k != "rect"}
+        if isinstance(text, re.Pattern):
+            self.assertIsNotNone(text.fullmatch(box["text"]), box["text"])
+            text = box["text"]
         self.assertEqual({"found": True, "caption": caption, "text": text, "icon": "exclamation",
                           "buttons": ["OK"], "owner": False}, box)
 
