@@ -133,11 +133,11 @@ const ExportTable& Advapi32Exports()
 {
     static const ExportTable exports = {
         {"ConvertStringSecurityDescriptorToSecurityDescriptorA",
-         reinterpret_cast<FARPROC>(&advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorA)},
-        {"SystemFunction036", reinterpret_cast<FARPROC>(&advapi32::SystemFunction036)},
-        {"OpenProcessToken", reinterpret_cast<FARPROC>(&advapi32::OpenProcessToken)},
-        {"GetTokenInformation", reinterpret_cast<FARPROC>(&advapi32::GetTokenInformation)},
-        {"IsWellKnownSid", reinterpret_cast<FARPROC>(&advapi32::IsWellKnownSid)},
+         Exported(&advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorA)},
+        {"SystemFunction036", Exported(&advapi32::SystemFunction036)},
+        {"OpenProcessToken", Exported(&advapi32::OpenProcessToken)},
+        {"GetTokenInformation", Exported(&advapi32::GetTokenInformation)},
+        {"IsWellKnownSid", Exported(&advapi32::IsWellKnownSid)},
     };
     return exports;
 }

@@ -39,8 +39,8 @@ namespace {
 const ExportTable& Kernel32Exports()
 {
     static const ExportTable exports = {
-        {"SetDefaultDllDirectories", reinterpret_cast<FARPROC>(&kernel32::SetDefaultDllDirectories)},
-        {"SetProcessMitigationPolicy", reinterpret_cast<FARPROC>(&kernel32::SetProcessMitigationPolicy)},
+        {"SetDefaultDllDirectories", Exported(&kernel32::SetDefaultDllDirectories)},
+        {"SetProcessMitigationPolicy", Exported(&kernel32::SetProcessMitigationPolicy)},
     };
     return exports;
 }

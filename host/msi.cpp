@@ -96,9 +96,9 @@ namespace standin {
 const ExportTable& MsiExports()
 {
     static const ExportTable exports = {
-        {"MsiLocateComponentA", reinterpret_cast<FARPROC>(&msi::MsiLocateComponentA)},
-        {"MsiEnumRelatedProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumRelatedProductsA)},
-        {"MsiEnumProductsA", reinterpret_cast<FARPROC>(&msi::MsiEnumProductsA)},
+        {"MsiLocateComponentA", Exported(&msi::MsiLocateComponentA)},
+        {"MsiEnumRelatedProductsA", Exported(&msi::MsiEnumRelatedProductsA)},
+        {"MsiEnumProductsA", Exported(&msi::MsiEnumProductsA)},
     };
     return exports;
 }

@@ -118,6 +118,11 @@ Machine& TheMachine();
 
 // The functions a library of the stand-in exports, by name.
 typedef std::map<std::string, FARPROC> ExportTable;
+// A function as GetProcAddress hands it out, whatever its type.
+template <class Function> FARPROC Exported(Function* function)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+}
 const ExportTable& User32Exports();
 const ExportTable& MsiExports();
 const ExportTable& Advapi32Exports();

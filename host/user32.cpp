@@ -50,9 +50,9 @@ namespace standin {
 const ExportTable& User32Exports()
 {
     static const ExportTable exports = {
-        {"MessageBoxA", reinterpret_cast<FARPROC>(&user32::MessageBoxA)},
-        {"LoadStringA", reinterpret_cast<FARPROC>(&user32::LoadStringA)},
-        {"CharNextA", reinterpret_cast<FARPROC>(&user32::CharNextA)},
+        {"MessageBoxA", Exported(&user32::MessageBoxA)},
+        {"LoadStringA", Exported(&user32::LoadStringA)},
+        {"CharNextA", Exported(&user32::CharNextA)},
     };
     return exports;
 }

@@ -77,8 +77,8 @@ namespace standin {
 const ExportTable& UserenvExports()
 {
     static const ExportTable exports = {
-        {"CreateEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::CreateEnvironmentBlock)},
-        {"DestroyEnvironmentBlock", reinterpret_cast<FARPROC>(&userenv::DestroyEnvironmentBlock)},
+        {"CreateEnvironmentBlock", Exported(&userenv::CreateEnvironmentBlock)},
+        {"DestroyEnvironmentBlock", Exported(&userenv::DestroyEnvironmentBlock)},
     };
     return exports;
 }
