@@ -54,7 +54,7 @@ TEST_F(LauncherTest, BothBitnessesRegisteredSetUpThe64BitEdition)
     standin::SetComponentState(marker::k64, INSTALLSTATE_LOCAL);
     standin::SetComponentState(marker::k32[0], INSTALLSTATE_LOCAL);
     EXPECT_EQ(0, RunLauncher());
-    EXPECT_EQ("MsiEnumRelatedProductsA(\"{2BBA2169-98B3-406E-95B9-EAF144491BA3}\", 0, 0, zeroed)",
+    EXPECT_EQ("MsiEnumRelatedProductsA(\"" QUENFOLD_EDITION_X64_POLISH_UPGRADE_CODE "\", 0, 0, zeroed)",
               LogFrom("MsiEnumRelatedProductsA").at(0));
 }
 
@@ -80,12 +80,13 @@ TEST_P(DispatchTest, ActsOnTheProbeResult)
 
 INSTANTIATE_TEST_SUITE_P(
     AllResults, DispatchTest,
-    ::testing::Values(
-        DispatchCase{Outlook32, "MsiEnumRelatedProductsA(\"{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}\", 0, 0, zeroed)"},
-        DispatchCase{Outlook64, "MsiEnumRelatedProductsA(\"{2BBA2169-98B3-406E-95B9-EAF144491BA3}\", 0, 0, zeroed)"},
-        DispatchCase{OutlookMissing, "LoadStringA(module, 135)"},
-        DispatchCase{OutlookTrial, "LoadStringA(module, 138)"}, DispatchCase{7, "LoadStringA(module, 135)"},
-        DispatchCase{-1, "LoadStringA(module, 135)"}));
+    ::testing::Values(DispatchCase{Outlook32, "MsiEnumRelatedProductsA(\"" QUENFOLD_EDITION_X86_POLISH_UPGRADE_CODE
+                                              "\", 0, 0, zeroed)"},
+                      DispatchCase{Outlook64, "MsiEnumRelatedProductsA(\"" QUENFOLD_EDITION_X64_POLISH_UPGRADE_CODE
+                                              "\", 0, 0, zeroed)"},
+                      DispatchCase{OutlookMissing, "LoadStringA(module, 135)"},
+                      DispatchCase{OutlookTrial, "LoadStringA(module, 138)"},
+                      DispatchCase{7, "LoadStringA(module, 135)"}, DispatchCase{-1, "LoadStringA(module, 135)"}));
 
 struct TitleCase
 {

@@ -13,10 +13,10 @@ namespace {
 const char kCaption[] = "Q7QuenfoldSetupBootEN";
 const char kPolishText[] = "There is already polish version of Brellix Quenfold installed on this system. Please use "
                            "polish version of a setup program to update the product.";
-const char kProduct64[] = "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}";
-const char kProduct32[] = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22D}";
-const char kPolish64[] = "{2BBA2169-98B3-406E-95B9-EAF144491BA3}";
-const char kPolish32[] = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}";
+const char kProduct64[] = QUENFOLD_EDITION_X64_PRODUCT_CODE;
+const char kProduct32[] = QUENFOLD_EDITION_X86_PRODUCT_CODE;
+const char kPolish64[] = QUENFOLD_EDITION_X64_POLISH_UPGRADE_CODE;
+const char kPolish32[] = QUENFOLD_EDITION_X86_POLISH_UPGRADE_CODE;
 const char kOtherProduct[] = "{11111111-2222-3333-4444-555555555555}";
 const char kOlderProduct32[] = "{19FC2D4B-65FE-4250-A0A5-768E4AA7D22E}";
 const char kAdminOnly[] = "O:BAG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";

@@ -19,8 +19,8 @@ namespace {
 
 const std::string kPackage64 = std::string("64-bit package\0with a NUL", 25);
 const std::string kPackage32 = "32-bit package";
-const char kProduct64[] = "{00D5F9CA-4DB7-4868-BC51-CA2E6891350E}";
-const char kPolish32[] = "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}";
+const char kProduct64[] = QUENFOLD_EDITION_X64_PRODUCT_CODE;
+const char kPolish32[] = QUENFOLD_EDITION_X86_POLISH_UPGRADE_CODE;
 const char kMsiexec[] = "C:\\Windows\\system32\\msiexec.exe";
 const std::set<std::string> kCleanUpCalls = {"DeleteFileA", "RemoveDirectoryA", "MoveFileExA"};
 
