@@ -192,7 +192,7 @@ class UsersEnvironment(Survey):
 
     def installer_environment(self):
         [installer] = self.last_run.server.started_by_the_program()
-        return dict(entry.split("=", 1) for entry in installer.environment)
+        return installer.variables
 
     def test_hostile_values(self):
         self.prefix.add_user_values("Environment", HOSTILE)

@@ -228,8 +228,7 @@ class LauncherScenario(unittest.TestCase):
                          (process.inherits_handles, process.startup_flags & STARTF_USESHOWWINDOW, process.show))
         # Its temporary files, the package's custom actions among them, go
         # to the package's folder too.
-        variables = dict(entry.split("=", 1) for entry in process.environment)
-        self.assertEqual((folder.path, folder.path), (variables.get("TEMP"), variables.get("TMP")))
+        self.assertEqual((folder.path, folder.path), (process.variables.get("TEMP"), process.variables.get("TMP")))
         self.assertEqual(package.read_bytes(), self.prefix.unix_path(path).read_bytes(),
                          "the package file differs from the package")
         return path

@@ -22,8 +22,8 @@ _OWN_THREAD_REQUEST = re.compile(r"^(\w+): new_thread\( process=ffffffff,")
 _THREAD_REPLY = re.compile(r"^(\w+): new_thread\(\) = 0 \{ tid=(\w+),")
 _PROCESS_REQUEST = re.compile(r"^(\w+): new_process\( .*?imagepath=" + _TEXT + r",cmdline=" + _TEXT)
 _PROCESS_REPLY = re.compile(r"^(\w+): new_process\(\) = 0 \{ info=\w+, pid=(\w+),")
-_FILE_REQUEST = re.compile(r"^(\w+): create_file\( access=([0-9a-f]+), sharing=\w+, create=(\d+), .*?objattr=\{.*?,name="
-                           + _TEXT + r"\}")
+_FILE_REQUEST = re.compile(r"^(\w+): create_file\( access=([0-9a-f]+), sharing=\w+, create=(\d+), "
+                           r".*?objattr=\{.*?,name=" + _TEXT + r"\}")
 
 FILE_OPEN = 1
 FILE_CREATE = 2
@@ -77,6 +77,11 @@ class Process:
     startup_flags: int
     show: int
     environment: list  # "name=value", in the block's order
+
+    @property
+    def variables(self):
+        """The environment by name."""
+        return dict(entry.split("=", 1) for entry in self.environment)
 
 
 class ServerTrace:
