@@ -52,7 +52,8 @@ struct DeployCase
     std::string folder = kFirstFolder;
 };
 
-class DeployTest : public LauncherTest, public ::testing::WithParamInterface<DeployCase>
+// A machine with both packages and drive C: mounted.
+class DeployMachine : public LauncherTest
 {
 protected:
     void SetUp() override
@@ -82,6 +83,10 @@ protected:
     }
 
     DriveC m_drive;
+};
+
+class DeployTest : public DeployMachine, public ::testing::WithParamInterface<DeployCase>
+{
 };
 
 // Besides the calls: nothing that was on the drive is changed or removed,
@@ -430,3 +435,37 @@ TEST_F(DeployTest, EachRunHasAFolderOfItsOwn)
     EXPECT_EQ(kPackage32, contents[second + "\\QuenfoldSetup.msi"]);
     EXPECT_EQ(7u, contents.size()) << "Windows, Temp, system32 and two folders with a package each";
 }
+
+// The Polish edition is another product, and its two upgrade codes are that
+// product's facts, which no release of ours changes. They stand here as
+// literals, apart from app/editions.json, where the launcher's constants come
+// from: a code mistyped there would otherwise pass every test built from it.
+struct PolishEditionCase
+{
+    friend void PrintTo(const PolishEditionCase& c, std::ostream* out) { *out << c.bitness; }
+    int bitness;
+    const char* upgradeCode;
+};
+
+class PolishEditionTest : public DeployMachine, public ::testing::WithParamInterface<PolishEditionCase>
+{
+};
+
+TEST_P(PolishEditionTest, IsRecognisedByItsOwnUpgradeCode)
+{
+    RegisterOutlook(GetParam().bitness);
+    standin::SetRelatedProduct(GetParam().upgradeCode, ERROR_SUCCESS, kOtherProduct);
+    EXPECT_EQ(0, RunLauncher());
+    EXPECT_EQ(std::vector<std::string>{MessageBoxLine(kPolishText, kCaption, 0x30)}, LogFrom("MessageBoxA"))
+        << "The launcher did not refuse the Polish " << GetParam().bitness << "-bit edition, upgrade code "
+        << GetParam().upgradeCode << ". Its code in app/editions.json differs: a change to the other product's code "
+        << "is made there and here, both on purpose.";
+    EXPECT_TRUE(standin::Started().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, PolishEditionTest,
+                         ::testing::Values(PolishEditionCase{64, "{2BBA2169-98B3-406E-95B9-EAF144491BA3}"},
+                                           PolishEditionCase{32, "{6A4C3761-03B9-4F19-8527-7D9BFDA725AB}"}),
+                         [](const ::testing::TestParamInfo<PolishEditionCase>& info) {
+                             return "Polish" + std::to_string(info.param.bitness);
+                         });
