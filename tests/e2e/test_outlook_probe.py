@@ -4,7 +4,7 @@ import struct
 import unittest
 
 from wine_harness import settings
-from wine_harness.scenario import NOT_FOUND_TEXT, TRIAL_TEXT, LauncherScenario
+from wine_harness.scenario import NOT_FOUND_TEXT, PRODUCT_X86, TRIAL_TEXT, LauncherScenario
 
 
 class NoOutlook(LauncherScenario):
@@ -35,11 +35,6 @@ class NoOutlook(LauncherScenario):
     def test_caption_follows_the_file_name(self):
         self.assertBox(self.launch(name="Installer.exe"), NOT_FOUND_TEXT, caption="Installer")
 
-    def test_command_line_arguments_change_nothing(self):
-        run = self.launch(args=["/qn", "/x", "REINSTALL=ALL", "C:\\some where\\file.msi"])
-        self.assertBox(run, NOT_FOUND_TEXT)
-        self.assertEqual(([], []), (self.temp_files(), self.package_folders()))
-
 
 class TrialOutlook(LauncherScenario):
     machine = "outlook-trial"
@@ -54,6 +49,13 @@ class Outlook32(LauncherScenario):
 
     def test_sets_up_the_32_bit_edition(self):
         self.assertSetsUp(settings.PACKAGE_X86)
+
+    def test_command_line_arguments_change_nothing_in_the_installers_command_line(self):
+        # assertLaunched holds msiexec's whole command line, as a run without
+        # arguments gives it.
+        run = self.launch(expect_box=False, args=["/qn", "/x", PRODUCT_X86, "REINSTALL=ALL", "C:\\x y"])
+        self.assertLaunched(run, settings.PACKAGE_X86)
+        self.close_installer()
 
 
 class Outlook64(LauncherScenario):

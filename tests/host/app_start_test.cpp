@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "drive_c.h"
 #include "launcher_fixture.h"
+#include "resource.h"
 
 namespace {
 
@@ -12,6 +14,26 @@ std::vector<std::string> SevenLookups()
          {marker::k64, marker::k32[0], marker::k32[1], marker::k32[2], marker::k32[3], marker::k32[4], marker::kTrial})
         lines.push_back("MsiLocateComponentA(\"" + std::string(code) + "\", zeroed, 1023)");
     return lines;
+}
+
+struct LaunchPathRun
+{
+    std::vector<std::string> calls;
+    std::vector<standin::StartedProcess> started;
+};
+
+// A whole run that launches: a 32-bit Outlook registered, both packages
+// there, drive C: new.
+LaunchPathRun RunOnTheLaunchPath(const char* commandLine)
+{
+    ScriptLauncherMachine();
+    standin::SetComponentState(marker::k32[0], INSTALLSTATE_LOCAL);
+    standin::AddResource("MSI", IDR_PACKAGE_X64, "64-bit package", 14);
+    standin::AddResource("MSI", IDR_PACKAGE_X86, "32-bit package", 14);
+    DriveC drive;
+    drive.Mount();
+    AfxWinMain(standin::Module(), nullptr, const_cast<LPSTR>(commandLine), SW_SHOW);
+    return {standin::Log(), standin::Started()};
 }
 
 } // namespace
@@ -40,13 +62,14 @@ TEST_F(LauncherTest, TrialOutlookShowsTheTrialMessage)
               LogFrom("LoadStringA(module, 138)"));
 }
 
-TEST_F(LauncherTest, CommandLineArgumentsChangeNothing)
+TEST_F(LauncherTest, CommandLineArgumentsChangeNoCallNorTheInstallersCommandLine)
 {
-    EXPECT_EQ(0, RunLauncher());
-    std::vector<std::string> plain = standin::Log();
-    standin::ClearLog();
-    EXPECT_EQ(0, RunLauncher("/qn /x {00D5F9CA-4DB7-4868-BC51-CA2E6891350E} REINSTALL=ALL \"C:\\x y\""));
-    EXPECT_EQ(plain, standin::Log());
+    LaunchPathRun plain = RunOnTheLaunchPath("");
+    ASSERT_EQ(1u, plain.started.size()) << "the run without arguments launched nothing to compare with";
+    LaunchPathRun given = RunOnTheLaunchPath("/qn /x {00D5F9CA-4DB7-4868-BC51-CA2E6891350E} REINSTALL=ALL \"C:\\x y\"");
+    EXPECT_EQ(plain.calls, given.calls);
+    ASSERT_EQ(1u, given.started.size());
+    EXPECT_EQ(plain.started[0].commandLine, given.started[0].commandLine);
 }
 
 TEST_F(LauncherTest, BothBitnessesRegisteredSetUpThe64BitEdition)
