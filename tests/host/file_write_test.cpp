@@ -39,7 +39,9 @@ TEST_F(FileWriteTest, CreatesAnewWritesInOrderAndClosesOnce)
               standin::Log());
 }
 
-TEST_F(FileWriteTest, FailedOpenLeavesItClosedAndMakesNoFurtherCall)
+// A write on a closed file is still passed to the system, which fails it
+// on the invalid handle; closing a file that never opened calls nothing.
+TEST_F(FileWriteTest, FailedOpenLeavesItClosedItsWriteFailsAndItsDestructionCallsNothing)
 {
     std::string name = m_dir.File("missing/package.msi");
     {
@@ -47,9 +49,11 @@ TEST_F(FileWriteTest, FailedOpenLeavesItClosedAndMakesNoFurtherCall)
         EXPECT_FALSE(file.IsOpen());
         EXPECT_FALSE(file.Write("abc", 3));
     }
-    EXPECT_EQ(1, Calls("CreateFileA"));
-    EXPECT_EQ("WriteFile(INVALID_HANDLE_VALUE, 3 bytes, null)", standin::Log()[1]);
-    EXPECT_EQ(0, Calls("CloseHandle"));
+    EXPECT_EQ((std::vector<std::string>{"CreateFileA(\"" + name +
+                                            "\", 0x40000000, 0x1, null, 2, 0x80, null) -> "
+                                            "INVALID_HANDLE_VALUE",
+                                        "WriteFile(INVALID_HANDLE_VALUE, 3 bytes, null)"}),
+              standin::Log());
 }
 
 TEST_F(FileWriteTest, OpenClosesTheOpenFileFirstEvenWhenTheNewOpenFails)

@@ -142,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "The Installer could not write the installation package into a new folder in C:\\Windows\\Temp."
                    "\n\nMaking the folder's security descriptor failed with error 126.\n\nMake sure that this folder "
                    "exists and that its disk has free space, and retry."},
+        LoaderCase{"User32ThatDoesNotLoadStillLetsTheInstallerStart",
+                   [] {
+                       RegisterOutlook32();
+                       standin::RemoveLibrary("user32.dll");
+                   },
+                   FullRun({"SetDefaultDllDirectories(0x800)", kPolicy}, "0x800"), ""},
         LoaderCase{"UserenvThatDoesNotLoadStartsNothing",
                    [] {
                        RegisterOutlook32();
@@ -156,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "retry."}),
     [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
 
-TEST(LoaderWithoutUser32, EndsWithoutABoxAndStartsNothing)
+// Without user32 nothing can be shown: a run that would end in a box ends
+// without one, and one that launches still launches.
+TEST(LoaderWithoutUser32, NoOutlookEndsWithoutABox)
 {
     LoaderCase c = {"", [] { standin::RemoveLibrary("user32.dll"); }, {}, ""};
     EXPECT_EQ((std::vector<std::string>{"exit 0", "SetDefaultDllDirectories(0x800)", kPolicy,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "afx_string.h"
@@ -67,11 +68,13 @@ TEST(StringTest, BufferTakesWhatASystemCallWrote)
 
 TEST(StringDeathTest, RunningOutOfMemoryEndsTheProcess)
 {
-    EXPECT_DEATH(
+    // Ended by abort, as an uncaught memory exception would end it; a crash
+    // on the null block would die of another signal.
+    EXPECT_EXIT(
         {
             standin::SetHeapBlockLimit(100);
             CStringA text;
             text.GetBuffer(1000);
         },
-        "");
+        ::testing::KilledBySignal(SIGABRT), "");
 }
