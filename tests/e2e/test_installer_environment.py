@@ -68,7 +68,7 @@ class InstallerEnvironment(LauncherScenario):
     def run_with_hostile_user_environment(self, reinstall):
         hostile_temp = self.prefix.unix_path(HOSTILE["TEMP"])
         hostile_temp.mkdir(parents=True, exist_ok=True)
-        self.prefix.add_user_values("Environment", HOSTILE)
+        self.set_hostile_user_environment()
         if reinstall:
             self.register_product(32)
         run = self.launch(expect_box=False, source=LAUNCHER)
@@ -93,10 +93,13 @@ class InstallerEnvironment(LauncherScenario):
         self.assertIn(PRODUCT_X86, self.prefix.products())
         self.assertTrue(self.prefix.unix_path(PAYLOAD).exists(), "the product's file was not installed")
         # Nothing of the whole run (launcher, installer and what it started,
-        # until the installer ended) wrote where the user's programs can.
-        whole_run = ServerTrace(self.prefix.log_since(0), run.unix_pid)
-        self.assertEqual([], [path for path in whole_run.written_by_the_run()
-                              if path.lower().startswith((PROFILE.lower() + "\\", DOWNLOADS.lower() + "\\"))])
+        # until the installer ended) wrote where the user's programs can;
+        # what it wrote where it should is all seen.
+        written = [path.lower() for path in ServerTrace(self.prefix.log_since(0), run.unix_pid).written_by_the_run()]
+        self.assertEqual([], [path for path in written if path.startswith((PROFILE.lower() + "\\",
+                                                                           DOWNLOADS.lower() + "\\"))])
+        self.assertEqual([], [path for path in (folder, package, RECORD) if path.lower() not in written],
+                         "writes of the run that the audit does not attribute to it")
 
     def test_fresh_installation(self):
         self.run_with_hostile_user_environment(reinstall=False)

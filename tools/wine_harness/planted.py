@@ -12,6 +12,9 @@ COMMONLY_PLANTED = ("version", "uxtheme", "dwmapi", "cryptbase", "cryptsp", "pro
                     "shcore", "shlwapi", "mspatcha", "sxs", "secur32", "setupapi", "msimg32", "wtsapi32", "dbghelp",
                     "rsaenh", "msi", "oleacc", "textshaping", "comctl32", "riched20", "apphelp", "ntmarta")
 MARK = ".mark"
+# A planted library that Wine takes from a program's own folder when the
+# program loads it by name.
+TAKEN_BY_NAME = "shcore"
 _LOADED = re.compile(r'trace:loaddll:\w+ Loaded L"((?:[^"\\]|\\.)*)" at \w+: (\w+)')
 
 
@@ -55,6 +58,16 @@ def plant_in_downloads(prefix, names):
     folder.mkdir(parents=True, exist_ok=True)
     plant(folder, names)
     return names
+
+
+def load_by_name(prefix, folder, name):
+    """Runs a program from the folder that loads the library by its bare
+    name; returns the libraries it took from that folder."""
+    program = folder + "\\load-by-name.exe"
+    shutil.copyfile(settings.LOAD_BY_NAME, prefix.unix_path(program))
+    offset = prefix.log_size()
+    prefix.run([program, name], env={"WINEDEBUG": "+loaddll"}, check=False)
+    return taken_from(prefix.log_since(offset), folder)
 
 
 def marks(unix_folder):

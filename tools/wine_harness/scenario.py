@@ -166,10 +166,37 @@ class LauncherScenario(unittest.TestCase):
         return run, names
 
     def assertNothingPlantedTaken(self, run):
-        """No library came from the download folder, none left its mark."""
+        """No library came from the download folder, none left its mark. The
+        loader trace this reads is there, and in the same folder another
+        program that loads a planted library by name takes it, and its mark
+        shows: the check would see a library taken."""
+        self.assertIn("msi.dll", [path.rsplit("\\", 1)[-1].lower() for path, _ in planted.loaded(run.trace)],
+                      "the run's loader trace is missing: it shows no msi.dll, which every run loads")
         self.assertEqual([], planted.taken_from(run.trace, DOWNLOADS),
                          "libraries loaded from the download folder")
-        self.assertEqual([], planted.marks(self.prefix.unix_path(DOWNLOADS)), "planted code that ran")
+        downloads = self.prefix.unix_path(DOWNLOADS)
+        self.assertEqual([], planted.marks(downloads), "planted code that ran")
+
+        taken = planted.load_by_name(self.prefix, DOWNLOADS, planted.TAKEN_BY_NAME)
+        self.assertEqual([f"{DOWNLOADS}\\{planted.TAKEN_BY_NAME}.dll"], taken,
+                         "another program beside the planted libraries did not take the one it loads by name")
+        self.assertEqual([planted.TAKEN_BY_NAME + ".dll"], planted.marks(downloads), "the planted library left no mark")
+
+    def set_hostile_user_environment(self):
+        """Writes HOSTILE into the user's environment, and shows that it
+        reaches the user's programs: a program started in the prefix gets
+        each value (the user's PATH after the machine's, and SystemRoot,
+        which Wine sets itself, in the machine's PATH it expands)."""
+        self.prefix.add_user_values("Environment", HOSTILE)
+        listed = self.prefix.run(["cmd", "/c", "set"]).stdout.splitlines()
+        seen = {name.upper(): value for name, value in (line.split("=", 1) for line in listed if "=" in line)}
+        path = seen.get("PATH", "").split(";")
+        reached = {name: (HOSTILE[name] in path if name == "PATH" else
+                          HOSTILE[name] + "\\system32" in path if name == "SystemRoot" else
+                          seen.get(name.upper()) == value)
+                   for name, value in HOSTILE.items()}
+        self.assertEqual([], [name for name, ok in reached.items() if not ok],
+                         "values of the user's environment that no program of the user got")
 
     def assertBox(self, run, text, caption="Q7QuenfoldSetupBootEN"):
         self.assertEqual(0, run.exit_code)

@@ -32,6 +32,7 @@ CACHE = _path("QUENFOLD_WINE_CACHE")
 SOURCE = _path("QUENFOLD_SOURCE_DIR")
 PLANTED_LIBRARY = _path("QUENFOLD_PLANTED_LIBRARY")
 PLANTED_PROGRAM = _path("QUENFOLD_PLANTED_PROGRAM")
+LOAD_BY_NAME = _path("QUENFOLD_LOAD_BY_NAME")
 # The launcher's version and the editions' constants (app/editions.json),
 # as the build generated them: a maker's changed codes reach the scenarios.
 IDENTITY = json.loads(_path("QUENFOLD_IDENTITY").read_text())
