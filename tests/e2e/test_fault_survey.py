@@ -4,6 +4,7 @@ package in a folder of the launcher's own, and a package that could not be
 written is told to the user and leaves nothing behind. The table is
 printed at the end and kept beside the build (fault-survey.txt)."""
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -19,6 +20,8 @@ USER_PACKAGE = USER_TEMP + "\\" + PACKAGE_NAME
 # The component that the intruder's package registers (see CMakeLists.txt).
 INTRUDER_COMPONENT = "{5E0B7C21-8A44-4F3D-9C61-2D7E8F9A0B15}"
 INSTALLSTATE_UNKNOWN = -1
+ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_DATA, ERROR_DISK_FULL = 3, 5, 13, 112
+ERROR_RESOURCE_NAME_NOT_FOUND = 1814
 ROWS = []
 
 
@@ -36,25 +39,32 @@ class Survey(LauncherScenario):
     machine = "outlook32"
     package = settings.PACKAGE_X86
 
-    def outcome(self, run):
-        """Checks the row's invariant and says what happened."""
+    def outcome(self, run, failed=None):
+        """Checks the row's invariant and says what happened; `failed` is the
+        step and error that the could-not-write box must name, for a run
+        that must not launch."""
         self.assertEqual(0, run.exit_code)
         if run.box is None:
+            self.assertIsNone(failed, f"launched, where the box should name {failed}")
             self.assertLaunched(run, self.package)
             return "launched from a folder of its own, the package whole"
         self.assertEqual([], run.server.started_by_the_program(), "a message comes without a launch")
         self.assertEqual([], self.package_folders(), "a package not launched leaves nothing behind")
         self.assertEqual([], self.temp_files(), "the user's temporary folder is never a fallback")
-        self.assertIsNotNone(package_not_written().fullmatch(run.box["text"]), run.box["text"])
+        self.assertIsNotNone(failed, f"a box where a launch was expected: {run.box['text']}")
+        step, error = failed
+        self.assertIsNotNone(package_not_written(re.escape(step), error).fullmatch(run.box["text"]), run.box["text"])
         return "message: not written"
 
     def left_behind(self):
         folders = self.package_folders()
         return "its folder with the whole package, for the installer" if folders else "nothing"
 
-    def row(self, situation, expect_box=False, source=None, debug="-all", note=""):
-        self.last_run = self.launch(expect_box=expect_box, source=source, debug=debug)
-        outcome = self.outcome(self.last_run)
+    def row(self, situation, failed=None, source=None, debug="-all", note=""):
+        """One row: a run that launches, or with `failed`, one that ends in
+        the could-not-write box naming that step and error."""
+        self.last_run = self.launch(expect_box=failed is not None, source=source, debug=debug)
+        outcome = self.outcome(self.last_run, failed)
         self.close_installer()
         ROWS.append((situation, outcome, self.left_behind() + note))
         return outcome
@@ -76,16 +86,20 @@ class WindowsTemporaryFolder(Survey):
     def test_missing(self):
         self.prefix.wait_idle()
         shutil.rmtree(self.prefix.unix_path(WINDOWS_TEMP))
-        self.assertIn("message", self.row("Windows temporary folder missing", expect_box=True))
+        self.row("Windows temporary folder missing", failed=("Creating the folder", ERROR_PATH_NOT_FOUND))
 
     def test_read_only_file_system(self):
         self.mount_tmpfs(WINDOWS_TEMP, "ro,size=1m")
-        self.assertIn("message", self.row("Windows temporary folder on a read-only file system", expect_box=True))
+        # Wine answers a read-only file system as Windows answers a folder it
+        # may not write to.
+        self.row("Windows temporary folder on a read-only file system",
+                 failed=("Creating the folder", ERROR_ACCESS_DENIED))
 
     def test_full_disk(self):
         self.mount_tmpfs(WINDOWS_TEMP, "size=4k")
         # Wine reports the short write as a success; the launcher checks the count.
-        self.assertIn("message", self.row("Windows temporary folder on a full disk (4 KiB tmpfs)", expect_box=True))
+        self.row("Windows temporary folder on a full disk (4 KiB tmpfs)",
+                 failed=("Writing the package file", ERROR_DISK_FULL))
         # The folder was made, and removed with the partial package.
         self.assertEqual(1, len(self.last_run.server.created_by_the_program()))
 
@@ -195,7 +209,7 @@ class UsersEnvironment(Survey):
         return installer.variables
 
     def test_hostile_values(self):
-        self.prefix.add_user_values("Environment", HOSTILE)
+        self.set_hostile_user_environment()
         self.assertIn("launched", self.row("hostile values in the user's environment (TEMP, PATH, windir, COR_*, "
                                            "...)", note="; none of them in the installer's environment"))
         environment = self.installer_environment()
@@ -219,8 +233,8 @@ class UsersEnvironment(Survey):
 
 class BuildWithoutPackages(Survey):
     def test_missing_32_bit_package(self):
-        self.assertIn("message", self.row("32-bit package resource missing (test build)", expect_box=True,
-                                          source=WITHOUT_PACKAGES))
+        self.row("32-bit package resource missing (test build)",
+                 failed=("Finding the package in the launcher", ERROR_RESOURCE_NAME_NOT_FOUND), source=WITHOUT_PACKAGES)
 
 
 class BuildWithEmpty64BitPackage(Survey):
@@ -228,8 +242,8 @@ class BuildWithEmpty64BitPackage(Survey):
     package = settings.PACKAGE_X64
 
     def test_empty_64_bit_package(self):
-        self.assertIn("message", self.row("64-bit package resource empty (test build)", expect_box=True,
-                                          source=WITHOUT_PACKAGES))
+        self.row("64-bit package resource empty (test build)",
+                 failed=("Reading the package from the launcher", ERROR_INVALID_DATA), source=WITHOUT_PACKAGES)
 
 
 class PlantedLibraries(Survey):

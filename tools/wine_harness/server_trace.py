@@ -52,6 +52,25 @@ def _windows_path(name):
     return path[4:] if path.startswith("\\??\\") else path
 
 
+def _reply_status(text, thread, request, start):
+    """The status of the thread's first reply to the request after start."""
+    reply = re.compile(r"^%s: %s\(\) = (\w+)" % (thread, request), re.M).search(text, start)
+    return reply[1] if reply else None
+
+
+def _started_handles(text, thread, start):
+    """The process and thread handles that the thread got for the process it
+    asked for at start: the server's replies to new_process and to the
+    new_thread of that process."""
+    process = re.compile(r"^%s: new_process\(\) = (\w+) \{ info=\w+, pid=\w+, handle=(\w+)" % thread, re.M).search(
+        text, start)
+    if process is None or process[1] != "0":
+        return None, None
+    first_thread = re.compile(r"^%s: new_thread\( process=%s,.*\n(?:.*\n)*?%s: new_thread\(\) = 0 \{ tid=\w+, "
+                              r"handle=(\w+)" % (thread, process[2], thread), re.M).search(text, process.end())
+    return int(process[2], 16), int(first_thread[1], 16) if first_thread else None
+
+
 @dataclasses.dataclass
 class Descriptor:
     control: int
@@ -77,6 +96,8 @@ class Process:
     startup_flags: int
     show: int
     environment: list  # "name=value", in the block's order
+    process_handle: int = None  # the handles the starting program got, None when the start failed
+    thread_handle: int = None
 
     @property
     def variables(self):
@@ -94,31 +115,33 @@ class ServerTrace:
             raise AssertionError(f"the server trace ({len(text)} characters) does not show process {unix_pid}")
 
     def created_folders(self):
-        """Every folder created anew (FILE_CREATE) with a security descriptor, in order."""
+        """Every folder created anew (FILE_CREATE) with a security descriptor,
+        in order: only those the server answered with success."""
         folders = []
-        for thread, create, options, sd, name in _CREATE_FOLDER.findall(self.text):
+        for match in _CREATE_FOLDER.finditer(self.text):
+            thread, create, options, sd, name = match.groups()
             if int(create) != FILE_CREATE or not int(options, 16) & FILE_DIRECTORY_FILE:
                 continue
             parts = _DESCRIPTOR.match(sd)
-            if parts is None:
+            if parts is None or _reply_status(self.text, thread, "create_file", match.end()) != "0":
                 continue
             control, owner, group, dacl = parts.groups()
             aces = [(kind, int(flags, 16), int(mask, 16), sid) for kind, flags, mask, sid in _ACE.findall(dacl)]
-            path = _unescape(name)
-            folders.append(Folder(thread, path[4:] if path.startswith("\\??\\") else path,
-                                  Descriptor(int(control, 16), owner, group, aces)))
+            folders.append(Folder(thread, _windows_path(name), Descriptor(int(control, 16), owner, group, aces)))
         return folders
 
     def started_processes(self):
         """Every process that a program of the run started, in order."""
         processes = []
-        for thread, flags, info, environment in _NEW_PROCESS.findall(self.text):
+        for match in _NEW_PROCESS.finditer(self.text):
+            thread, flags, info, environment = match.groups()
             fields = {key: _unescape(text) if value.startswith('L"') else value
                       for key, value, text in _INFO.findall(info)}
+            handles = _started_handles(self.text, thread, match.end())
             processes.append(Process(thread, fields["imagepath"], fields["cmdline"], fields["curdir"],
                                      bool(int(flags, 16) & PROCESS_CREATE_FLAGS_INHERIT_HANDLES),
                                      int(fields["flags"], 16), int(fields["show"]),
-                                     [entry for entry in _unescape(environment).split("\0") if entry]))
+                                     [entry for entry in _unescape(environment).split("\0") if entry], *handles))
         return processes
 
     def opened_by_the_program(self):
