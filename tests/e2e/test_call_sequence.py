@@ -44,16 +44,17 @@ class Names:
         self.values[name] = value
 
     def __call__(self, value, *candidates):
-        return next((name for name in candidates if name in self.values and self.values[name] in (value, None)),
-                    hex(value))
+        return next((name for name in candidates if self.values.get(name) == value), hex(value))
 
 
-def describe(calls, image_base):
+def describe(calls, image_base, started=()):
     """The calls in the words of the host tests' log. The framework's loads
     of a system library (the system directory, then LoadLibraryExA) are left
-    out: the host build has no such step."""
+    out: the host build has no such step. The started processes' handles,
+    which come back in memory, are named by the server's answer."""
     names, lines = Names(), []
     names["module"] = image_base
+    started = iter(started)
     for index, call in enumerate(calls):
         v, t, f = call.values, call.texts, call.function
         following = calls[index + 1].function if index + 1 < len(calls) else None
@@ -101,7 +102,7 @@ def describe(calls, image_base):
             # The bytes go out straight from the locked resource, whole.
             line = f"WriteFile({names(v[0], 'file')}, {names(v[1], 'bytes')}, {v[2]}, {v[4]})"
         elif f == "CloseHandle":
-            line = f"CloseHandle({names(v[0], 'started', 'file', 'token')})"  # the latest first: handles are reused
+            line = f"CloseHandle({names(v[0], 'thread', 'process', 'file', 'token')})"  # the latest first: reused
         elif f == "SetEnvironmentVariableW":
             line = f"SetEnvironmentVariableW({quoted(t[0])}, {quoted(t[1])})"
         elif f == "CreateEnvironmentBlock":
@@ -111,9 +112,8 @@ def describe(calls, image_base):
         elif f == "GetEnvironmentVariableW":
             line = f"GetEnvironmentVariableW({quoted(t[0])}, {'room' if v[2] else 0})"
         elif f == "CreateProcessA":
-            # The started installer's handles come back in memory: any handle
-            # closed after this is one of them.
-            names["started"] = None
+            process = next(started)
+            names["process"], names["thread"] = process.process_handle, process.thread_handle
             line = (f"CreateProcessA({quoted(t[0])}, {quoted(t[1])}, {v[2]}, {v[3]}, {v[4]}, {hex(v[5])}, "
                     f"{'environment' if v[6] else 0}, {quoted(t[7])})")
         else:
@@ -138,7 +138,7 @@ def deployment(size, reinstall):
             "CreateEnvironmentBlock(0, 0)", "DestroyEnvironmentBlock(environment)"] + [
             f'GetEnvironmentVariableW("{name}", {room})' for name in USER_VARIABLES for room in (0, "room")] + [
             f"CreateProcessA({quoted(MSIEXEC)}, {quoted(command)}, 0, 0, 0, 0x4000400, environment, \"$FOLDER\")",
-            "CloseHandle(started)", "CloseHandle(started)"]
+            "CloseHandle(thread)", "CloseHandle(process)"]
 
 
 class RelayScenario(LauncherScenario):
@@ -147,12 +147,12 @@ class RelayScenario(LauncherScenario):
         run = self.launch(debug="+relay", **launch)
         pe = pefile.PE(str(settings.LAUNCHER), fast_load=True)
         base, size = pe.OPTIONAL_HEADER.ImageBase, pe.OPTIONAL_HEADER.SizeOfImage
-        return relay.calls_from(run.trace, run.server.main_thread, base, size), base
+        return relay.calls_from(run.trace, run.server.main_thread, base, size), base, run.server
 
     def assertDeploys(self, reinstall, walk):
-        calls, base = self.traced_calls(expect_box=False)
+        calls, base, server = self.traced_calls(expect_box=False)
         self.close_installer()
-        lines = describe(calls, base)
+        lines = describe(calls, base, server.started_by_the_program())
         folder = next(call.texts[0] for call in calls if call.function == "CreateDirectoryA")
         expected = ([f'MsiLocateComponentA("{code}")' for code in MARKERS_TO_32] +
                     [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)'] +
@@ -173,7 +173,7 @@ class FreshAndReinstall(RelayScenario):
         self.assertDeploys(reinstall=True, walk=self.prefix.products().index(PRODUCT_X86) + 1)
 
     def test_loader_is_restricted_before_any_library_is_loaded(self):
-        calls, _ = self.traced_calls(functions=LOADER, expect_box=False)
+        calls, _, _ = self.traced_calls(functions=LOADER, expect_box=False)
         self.close_installer()
         first_load = [call.function for call in calls].index("LoadLibraryExA")
         self.assertEqual([("SetDefaultDllDirectories", [LOAD_LIBRARY_SEARCH_SYSTEM32]),
@@ -191,7 +191,7 @@ class PolishRefusal(RelayScenario):
     machine = "outlook32-polish32"
 
     def test_only_the_polish_check_and_the_message(self):
-        calls, base = self.traced_calls()
+        calls, base, _ = self.traced_calls()
         self.assertEqual([f'MsiLocateComponentA("{code}")' for code in MARKERS_TO_32] +
                          [f'MsiEnumRelatedProductsA("{POLISH_32}", 0, 0)',
                           f'MessageBoxA(0, "{POLISH_TEXT}", "Q7QuenfoldSetupBootEN", 0x30)'],
