@@ -94,9 +94,25 @@ DWORD ErrorOf(int error)
         return ERROR_PATH_NOT_FOUND;
     case ENOSPC:
         return ERROR_DISK_FULL;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
     default:
         return ERROR_ACCESS_DENIED;
     }
+}
+
+// Like Windows: a name missing from a folder that is there is "file not
+// found", one in a folder that is not there "path not found".
+DWORD MissingOrRefused(const char* windowsPath)
+{
+    if (errno != ENOENT)
+        return ErrorOf(errno);
+    std::string native = NativePath(windowsPath);
+    struct stat parent;
+    size_t slash = native.find_last_of('/');
+    bool inAFolder =
+        slash != std::string::npos && stat(native.substr(0, slash).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+    return inAFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 int Descriptor(HANDLE handle)
@@ -137,6 +153,8 @@ DWORD GetFileAttributesA(LPCSTR fileName)
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (stat(NativePath(fileName).c_str(), &info) == 0)
         attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    else
+        SetLastError(MissingOrRefused(fileName));
     Record("GetFileAttributesA(" + Quote(fileName) + ") -> " + Hex(attributes));
     return attributes;
 }

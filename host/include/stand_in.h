@@ -131,8 +131,9 @@ void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::s
 struct FailureForm
 {
     const char* name;
-    DWORD error;          // the last error, or the status an msi call answers
-    bool partial = false; // reported as done: a write of fewer bytes, a removal that leaves the thing
+    DWORD error;           // the last error, or the status an msi call answers
+    bool partial = false;  // reported as done: a write of fewer bytes, a removal that leaves the thing
+    bool setsError = true; // false: the last error stays as it was, where Windows documents none
 };
 const std::map<std::string, std::vector<FailureForm>>& FailureForms();
 void InjectFault(const std::string& call, int occurrence, const FailureForm& form);
