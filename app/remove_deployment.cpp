@@ -17,11 +17,15 @@ void LeaveForRestart(const char* what, const char* path, CStringA& notes)
 }
 
 // A removal may report success and still leave the thing, when the file
-// system refuses it as the last handle closes: what is still there was
-// not removed.
+// system refuses it as the last handle closes. Only the answer that there
+// is no such thing confirms it gone: a look that is refused (a file still
+// being deleted answers "access denied") leaves it there for all we know.
 bool Gone(BOOL removed, const char* path)
 {
-    return removed && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+    if (!removed || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 } // namespace

@@ -114,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
                         ".\n\nStarting Windows Installer failed with error 193: C:\\Windows\\system32\\msiexec.exe "
                         "is not a valid Win32 application.\n\nThe package and its folder were removed." +
                         kNotStartedAdvice},
+        // A file still being deleted answers "access denied": it may well
+        // be there, so it is scheduled and named.
+        MessageCase{"PackageLeftWhoseLookIsRefusedGoesAtTheRestart",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", kAccessDenied);
+                        Fail("DeleteFileA", {"left on close", ERROR_SUCCESS, true, false});
+                        Fail("GetFileAttributesA", kAccessDenied);
+                    },
+                    kNotStartedHead + "The package " + kPackage +
+                        " could not be removed; Windows will remove it when the computer restarts.\nThe folder " +
+                        kFolder + " could not be removed; Windows will remove it when the computer restarts." +
+                        kNotStartedAdvice,
+                    "Q7QuenfoldSetupBootEN",
+                    {kPackage, kFolder}},
         MessageCase{"FolderThatCannotGoNorBeScheduledIsNamed",
                     [] {
                         RegisterOutlook32();
