@@ -129,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                         kNotStartedAdvice,
                     "Q7QuenfoldSetupBootEN",
                     {kPackage, kFolder}},
+        // The generator sets no error: the taken name's is not its own.
+        MessageCase{"RandomNameFailingAfterATakenNameTellsItsOwnError",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateDirectoryA", {"name taken", ERROR_ALREADY_EXISTS});
+                        Fail("RtlGenRandom", {"generator failed", ERROR_SUCCESS, false, false}, 2);
+                    },
+                    "The Installer could not write the installation package into a new folder in C:\\Windows\\Temp."
+                    "\n\nDrawing a random name for the folder failed with error 31.\n\n" +
+                        kNotWrittenAdvice},
         MessageCase{"FolderThatCannotGoNorBeScheduledIsNamed",
                     [] {
                         RegisterOutlook32();
