@@ -35,6 +35,22 @@ std::vector<std::string> PendingDeletions()
     return TheMachine().pendingDeletions;
 }
 
+void Restart()
+{
+    for (const std::string& path : TheMachine().pendingDeletions) {
+        std::string native = NativePath(path.c_str());
+        struct stat info;
+        if (stat(native.c_str(), &info) != 0)
+            continue;
+        // rmdir leaves a folder that is not empty, as Windows does.
+        if (S_ISDIR(info.st_mode))
+            rmdir(native.c_str());
+        else
+            unlink(native.c_str());
+    }
+    TheMachine().pendingDeletions.clear();
+}
+
 int OpenFileCount()
 {
     int count = 0;
@@ -186,8 +202,8 @@ BOOL DeleteFileA(LPCSTR fileName)
     return Remove("DeleteFileA", fileName, unlink);
 }
 
-// Only the deletion at the next restart: the stand-in has no restart, so
-// it is recorded and the thing stays.
+// Only the deletion at the next restart: it is recorded, the thing stays,
+// and Restart carries it out.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
 {
     if (Injected("MoveFileExA"))

@@ -62,6 +62,10 @@ struct StartedProcess
 std::vector<StartedProcess> Started();
 // What MoveFileExA scheduled for deletion at the next restart, in order.
 std::vector<std::string> PendingDeletions();
+// The next start of Windows: each scheduled deletion in the order given,
+// a file at once, a folder only when it is empty by then (as MoveFileEx
+// documents); then nothing is pending.
+void Restart();
 // The launcher's own environment as it got it, "name=value" in UTF-8.
 void SetLauncherEnvironment(const std::vector<std::string>& entries);
 // The environment the last started process was given, "name=value" in

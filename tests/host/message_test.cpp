@@ -70,6 +70,10 @@ TEST_P(MessageTest, TellsWhatFailedAndWhatWasLeft)
     EXPECT_EQ(GetParam().caption, boxes[0].caption);
     EXPECT_EQ(GetParam().pending, standin::PendingDeletions());
     EXPECT_TRUE(standin::Started().empty());
+    // What the box says Windows will remove at the restart goes then.
+    standin::Restart();
+    for (const std::string& path : GetParam().pending)
+        EXPECT_FALSE(FileExists(m_drive.Native(path))) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "The Installer could not write the installation package into a new folder in C:\\Windows\\Temp."
                     "\n\nDrawing a random name for the folder failed with error 31.\n\n" +
                         kNotWrittenAdvice},
+        // Windows would not remove the folder at the restart with the
+        // package still in it: both are the user's to remove.
+        MessageCase{"PackageThatCannotGoNorBeScheduledKeepsItsFolderToo",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", kAccessDenied);
+                        Fail("DeleteFileA", kAccessDenied);
+                        Fail("MoveFileExA", kAccessDenied);
+                    },
+                    kNotStartedHead + "The package " + kPackage +
+                        " could not be removed; please remove it yourself.\nThe folder " + kFolder +
+                        " could not be removed; please remove it yourself." + kNotStartedAdvice},
         MessageCase{"FolderThatCannotGoNorBeScheduledIsNamed",
                     [] {
                         RegisterOutlook32();
