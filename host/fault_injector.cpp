@@ -23,6 +23,7 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
     static const std::map<std::string, std::vector<FailureForm>> forms = {
         {"GetModuleFileNameA", {kAccessDenied}},
         {"GetSystemDirectoryA", {kAccessDenied}},
+        {"GetSystemDirectoryW", {kAccessDenied}},
         {"GetSystemWindowsDirectoryA", {kAccessDenied}},
         {"GetSystemWindowsDirectoryW", {kAccessDenied}},
         {"MultiByteToWideChar",
@@ -62,7 +63,7 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
           {"more data", static_cast<DWORD>(INSTALLSTATE_MOREDATA)}}},
         {"MsiEnumRelatedProductsA", {kBadConfiguration, kInvalidParameter}},
         {"MsiEnumProductsA", {kBadConfiguration, kInvalidParameter}},
-        {"LoadLibraryExA", {{"module not found", ERROR_MOD_NOT_FOUND}, kAccessDenied}},
+        {"LoadLibraryExW", {{"module not found", ERROR_MOD_NOT_FOUND}, kAccessDenied}},
         {"GetProcAddress", {{"procedure not found", ERROR_PROC_NOT_FOUND}}},
         {"SetDllDirectoryA", {kInvalidParameter}},
         {"SetDefaultDllDirectories", {kInvalidParameter}},

@@ -70,6 +70,17 @@ Library* Loaded(HMODULE module)
     return nullptr;
 }
 
+bool SameWideText(const std::u16string& left, const std::u16string& right)
+{
+    auto folded = [](char16_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char16_t>(ch - 'a' + 'A') : ch; };
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (folded(left[i]) != folded(right[i]))
+            return false;
+    return true;
+}
+
 bool Listed(const std::vector<std::string>& names, const std::string& name)
 {
     for (const std::string& listed : names)
@@ -110,15 +121,16 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     return strcasecmp(moduleName, "kernel32.dll") == 0 ? Handle(g_libraries[0]) : nullptr;
 }
 
-HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD flags)
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags)
 {
-    if (Injected("LoadLibraryExA"))
+    if (Injected("LoadLibraryExW"))
         return nullptr;
-    Record("LoadLibraryExA(" + Quote(fileName) + ", " + Hex(flags) + ")");
-    // Only by the full path in the system directory.
+    Record("LoadLibraryExW(" + Quote(Utf8(fileName).c_str()) + ", " + Hex(flags) + ")");
+    // Only by the full path in the system directory, the folder its wide
+    // name names.
     for (Library& library : g_libraries) {
-        std::string path = TheMachine().systemDirectory + "\\" + library.fileName;
-        if (strcasecmp(path.c_str(), fileName) == 0 && !Listed(TheMachine().missingLibraries, library.fileName)) {
+        std::u16string path = WideSystemDirectory() + u"\\" + Latin1(library.fileName);
+        if (SameWideText(path, fileName) && !Listed(TheMachine().missingLibraries, library.fileName)) {
             TheMachine().loadedLibraries.push_back(library.fileName);
             return Handle(library);
         }

@@ -43,6 +43,8 @@ struct Machine
     bool wideWindowsDirectorySet = false;
     std::u16string wideWindowsDirectory;
     std::string systemDirectory = "C:\\Windows\\system32";
+    bool wideSystemDirectorySet = false;
+    std::u16string wideSystemDirectory;
     DWORD directoryRefusal = ERROR_SUCCESS;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
@@ -158,6 +160,9 @@ void ResetHeap();
 std::u16string Utf16(const std::string& utf8);
 std::u16string Latin1(const std::string& narrow);
 std::string Utf8(const std::u16string& wide);
+
+// The system directory as GetSystemDirectoryW names it, the folder itself.
+std::u16string WideSystemDirectory();
 
 // The named variable's value in an environment of "name=value" entries,
 // the name matched without regard to case; null when it has none.

@@ -1,8 +1,9 @@
 #include "dll_search.h"
 
-#include "../afx_system_folders.h"
-
 namespace {
+
+// Wide characters for the system directory and a library's name.
+const UINT kPathRoom = 1024;
 
 bool g_searchLimitedToSystem = false;
 
@@ -46,14 +47,21 @@ void AfxRestrictDllSearch()
 
 HMODULE AfxLoadSystemLibrary(const char* fileName)
 {
-    CStringA path = AfxSystemDirectory();
-    if (path.IsEmpty())
+    // By the system directory's wide name: a narrow one may be a best-fit
+    // text that names another folder, or none.
+    WCHAR path[kPathRoom];
+    UINT length = GetSystemDirectoryW(path, kPathRoom);
+    UINT nameLength = 0;
+    while (fileName[nameLength] != '\0')
+        ++nameLength;
+    if (length == 0 || length + 1 + nameLength >= kPathRoom)
         return nullptr;
-    path.AppendChar('\\');
-    path.Append(fileName);
+    path[length++] = '\\';
+    for (UINT i = 0; i <= nameLength; ++i)
+        path[length + i] = static_cast<WCHAR>(fileName[i]); // the names are ASCII
     // The library's own dependencies are looked for in the system directory
     // too: where the loader update is missing, by the search that starts
     // in the library's folder and leaves out the executable's.
-    return LoadLibraryExA(path, nullptr,
+    return LoadLibraryExW(path, nullptr,
                           g_searchLimitedToSystem ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }

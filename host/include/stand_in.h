@@ -37,8 +37,11 @@ std::string NativePath(const std::string& nativeRoot, const std::string& windows
 // named outside the ANSI code page.
 void SetWindowsDirectory(const std::string& directory);
 void SetWideWindowsDirectory(const std::string& utf8Directory);
-// What GetSystemDirectoryA answers ("C:\Windows\system32" unless set).
+// What GetSystemDirectoryA answers ("C:\Windows\system32" unless set);
+// GetSystemDirectoryW answers the same folder unless SetWideSystemDirectory
+// names another (in UTF-8), which is then the folder the libraries are in.
 void SetSystemDirectory(const std::string& directory);
+void SetWideSystemDirectory(const std::string& utf8Directory);
 // Every CreateDirectoryA fails with this error (0: as the file system says).
 void RefuseDirectories(DWORD error);
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
@@ -92,7 +95,7 @@ void SetHeapBlockLimit(size_t bytes);
 // function removed here is not found.
 void RemoveLibrary(const std::string& fileName);
 void RemoveFunction(const std::string& name);
-// The libraries LoadLibraryExA gave, and the functions GetProcAddress was
+// The libraries LoadLibraryExW gave, and the functions GetProcAddress was
 // asked for and could not give, since the last Reset.
 std::vector<std::string> LoadedLibraries();
 std::vector<std::string> FunctionsNotFound();

@@ -10,20 +10,22 @@
 #include "drive_c.h"
 #include "fresh_process.h"
 #include "launcher_fixture.h"
+#include "launcher_messages.h"
 #include "resource.h"
 
 namespace {
 
 const char kSystem32[] = "C:\\Windows\\system32\\";
+const char kWideSystem32[] = "C:\\Windows\xC5\x81\\system32\\"; // in UTF-8
 const char kUnreachable[] = "The Installer could not reach Windows Installer on this system, so it cannot tell "
                             "whether Microsoft Outlook is installed.\n\nMake sure that Windows Installer is available "
                             "on this system and retry.";
 const std::string kFolder = std::string("C:\\Windows\\Temp\\") + kFirstFolderName;
 const std::string kPolicy = "SetProcessMitigationPolicy(10, no remote 1 no low label 1 prefer system 1)";
 
-std::string Load(const std::string& library, const char* flags)
+std::string Load(const std::string& library, const char* flags, const std::string& system32 = kSystem32)
 {
-    return "LoadLibraryExA(\"" + std::string(kSystem32) + library + "\", " + flags + ")";
+    return "LoadLibraryExW(\"" + system32 + library + "\", " + flags + ")";
 }
 
 // The search's calls, then the four libraries of a whole run loaded.
@@ -51,7 +53,7 @@ struct LoaderCase
 bool IsLoaderCall(const std::string& line)
 {
     for (const char* call :
-         {"SetDefaultDllDirectories(", "SetDllDirectoryA(", "SetProcessMitigationPolicy(", "LoadLibraryExA("})
+         {"SetDefaultDllDirectories(", "SetDllDirectoryA(", "SetProcessMitigationPolicy(", "LoadLibraryExW("})
         if (line.rfind(call, 0) == 0)
             return true;
     return false;
@@ -124,6 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
                        standin::RemoveFunction("SetProcessMitigationPolicy");
                    },
                    FullRun({"SetDefaultDllDirectories(0x800)"}, "0x800"), ""},
+        // A best-fit narrow name of the system directory may name another
+        // folder: the libraries come from the folder the wide name names.
+        LoaderCase{"SystemFolderNamedOutsideTheCodePageLoadsByItsWideName",
+                   [] {
+                       RegisterOutlook32();
+                       standin::SetSystemDirectory("C:\\Windows?\\system32");
+                       standin::SetWideSystemDirectory(std::string(kWideSystem32, sizeof kWideSystem32 - 2));
+                       standin::SetWindowsDirectory("C:\\Windows?");
+                       standin::SetWideWindowsDirectory("C:\\Windows\xC5\x81");
+                   },
+                   {"SetDefaultDllDirectories(0x800)", kPolicy, Load("user32.dll", "0x800", kWideSystem32),
+                    Load("msi.dll", "0x800", kWideSystem32)},
+                   kTempFolderNotFound},
         LoaderCase{"WindowsInstallerThatDoesNotLoadIsNotAMissingOutlook",
                    [] { standin::RemoveLibrary("msi.dll"); },
                    {"SetDefaultDllDirectories(0x800)", kPolicy, Load("user32.dll", "0x800"), Load("msi.dll", "0x800")},
