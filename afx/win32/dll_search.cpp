@@ -12,6 +12,16 @@ FARPROC Kernel32Function(const char* name)
     return GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
 }
 
+FARPROC SetDefaultDllDirectoriesFunction()
+{
+#ifdef AFX_TEST_WITHOUT_LOADER_UPDATE
+    // A test build that plays Windows 7 or Vista without the loader update.
+    return nullptr;
+#else
+    return Kernel32Function("SetDefaultDllDirectories");
+#endif
+}
+
 // Windows 10 and later: the loader prefers the system directory's copy of
 // a library, and refuses images from remote shares and files of low
 // integrity. Older systems lack the policy or the function; they start all
@@ -37,7 +47,7 @@ void AfxRestrictDllSearch()
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
     // Windows 8, or Windows 7 and Vista with the loader update: system
     // directory only. Older systems: at least not the current directory.
-    FARPROC found = Kernel32Function("SetDefaultDllDirectories");
+    FARPROC found = SetDefaultDllDirectoriesFunction();
     g_searchLimitedToSystem = found != nullptr && reinterpret_cast<SetDefaultDllDirectoriesFn>(
                                                       reinterpret_cast<void*>(found))(LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!g_searchLimitedToSystem)
