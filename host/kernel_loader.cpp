@@ -2,6 +2,7 @@
 // functions by name. GetProcAddress is not logged: the forwarders look each
 // function up once per process, so its lines would depend on what ran
 // before.
+#include <ctype.h>
 #include <strings.h>
 
 #include "stand_in_state.h"
@@ -56,6 +57,10 @@ Library g_libraries[] = {
     {"kernel32.dll", Kernel32Exports, 0}, {"user32.dll", User32Exports, 0},   {"msi.dll", MsiExports, 0},
     {"advapi32.dll", Advapi32Exports, 0}, {"userenv.dll", UserenvExports, 0},
 };
+
+// Every other library of the system directory loads too, and exports
+// nothing the launcher asks for; by its file name in lower case.
+std::map<std::string, char> g_otherLibraries;
 
 HMODULE Handle(Library& library)
 {
@@ -128,11 +133,19 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags)
     Record("LoadLibraryExW(" + Quote(Utf8(fileName).c_str()) + ", " + Hex(flags) + ")");
     // Only by the full path in the system directory, the folder its wide
     // name names.
-    for (Library& library : g_libraries) {
-        std::u16string path = WideSystemDirectory() + u"\\" + Latin1(library.fileName);
-        if (SameWideText(path, fileName) && !Listed(TheMachine().missingLibraries, library.fileName)) {
-            TheMachine().loadedLibraries.push_back(library.fileName);
-            return Handle(library);
+    std::u16string folder = WideSystemDirectory() + u"\\";
+    std::u16string path = fileName;
+    if (path.size() > folder.size() && SameWideText(path.substr(0, folder.size()), folder) &&
+        path.find(u'\\', folder.size()) == std::u16string::npos) {
+        std::string name = Utf8(path.substr(folder.size()));
+        for (char& ch : name)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        if (!Listed(TheMachine().missingLibraries, name)) {
+            TheMachine().loadedLibraries.push_back(name);
+            for (Library& library : g_libraries)
+                if (name == library.fileName)
+                    return Handle(library);
+            return reinterpret_cast<HMODULE>(&g_otherLibraries[name]);
         }
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

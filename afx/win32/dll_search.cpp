@@ -5,6 +5,20 @@ namespace {
 // Wide characters for the system directory and a library's name.
 const UINT kPathRoom = 1024;
 
+// Libraries that Windows' own libraries load by name once something needs
+// them (Windows 7's advapi32 passes RtlGenRandom on to cryptbase, user32
+// draws a window with uxtheme and dwmapi, starting a program consults
+// apphelp, msi.dll takes userenv) and that are commonly planted beside
+// installers. Without the loader update such a load looks in the
+// executable's folder first; a library of that name already loaded is
+// taken instead, wherever it came from.
+const char* const kLoadedByNameLater[] = {
+    "apphelp.dll", "clbcatq.dll",  "comctl32.dll", "cryptbase.dll", "cryptsp.dll",  "dbghelp.dll",
+    "dwmapi.dll",  "msimg32.dll",  "mspatcha.dll", "ntmarta.dll",   "oleacc.dll",   "profapi.dll",
+    "propsys.dll", "riched20.dll", "rsaenh.dll",   "secur32.dll",   "setupapi.dll", "shlwapi.dll",
+    "sxs.dll",     "userenv.dll",  "uxtheme.dll",  "version.dll",   "winmm.dll",    "wtsapi32.dll",
+};
+
 bool g_searchLimitedToSystem = false;
 
 FARPROC Kernel32Function(const char* name)
@@ -46,12 +60,18 @@ void AfxRestrictDllSearch()
 {
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
     // Windows 8, or Windows 7 and Vista with the loader update: system
-    // directory only. Older systems: at least not the current directory.
+    // directory only. Older systems: at least not the current directory,
+    // and the libraries loaded by name later already there, each from the
+    // system directory by its full path (which is looked for nowhere else:
+    // one this Windows lacks is simply not loaded).
     FARPROC found = SetDefaultDllDirectoriesFunction();
     g_searchLimitedToSystem = found != nullptr && reinterpret_cast<SetDefaultDllDirectoriesFn>(
                                                       reinterpret_cast<void*>(found))(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!g_searchLimitedToSystem)
+    if (!g_searchLimitedToSystem) {
         SetDllDirectoryA("");
+        for (const char* library : kLoadedByNameLater)
+            AfxLoadSystemLibrary(library);
+    }
     PreferSystemImages();
 }
 

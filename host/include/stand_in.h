@@ -90,13 +90,15 @@ struct HeapFigures
 HeapFigures Heap();
 void SetHeapBlockLimit(size_t bytes);
 
-// The loader: the system directory's user32, msi, advapi32 and userenv
-// load by their full path, and kernel32 is there already. A library or a
-// function removed here is not found.
+// The loader: a library of the system directory loads by its full path
+// there (user32, msi, advapi32 and userenv with their functions, any other
+// with none the launcher asks for), and kernel32 is there already. A
+// library or a function removed here is not found.
 void RemoveLibrary(const std::string& fileName);
 void RemoveFunction(const std::string& name);
-// The libraries LoadLibraryExW gave, and the functions GetProcAddress was
-// asked for and could not give, since the last Reset.
+// The libraries LoadLibraryExW gave (their file names in lower case), and
+// the functions GetProcAddress was asked for and could not give, since the
+// last Reset.
 std::vector<std::string> LoadedLibraries();
 std::vector<std::string> FunctionsNotFound();
 

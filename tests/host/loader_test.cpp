@@ -28,6 +28,25 @@ std::string Load(const std::string& library, const char* flags, const std::strin
     return "LoadLibraryExW(\"" + system32 + library + "\", " + flags + ")";
 }
 
+// Without the loader update: the current directory out of the search,
+// then each library that Windows' own load by name later, by its full path.
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<std::string> Fallback()
+{
+    std::vector<std::string> calls = {"SetDllDirectoryA(\"\")"};
+    std::istringstream names("apphelp clbcatq comctl32 cryptbase cryptsp dbghelp dwmapi msimg32 mspatcha ntmarta "
+                             "oleacc profapi propsys riched20 rsaenh secur32 setupapi shlwapi sxs userenv uxtheme "
+                             "version winmm wtsapi32");
+    for (std::string name; names >> name;)
+        calls.push_back(Load(name + ".dll", "0x8"));
+    return calls;
+}
+
 // The search's calls, then the four libraries of a whole run loaded.
 std::vector<std::string> FullRun(std::vector<std::string> search, const char* flags)
 {
@@ -112,14 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
                        RegisterOutlook32();
                        standin::RemoveFunction("SetDefaultDllDirectories");
                    },
-                   FullRun({"SetDllDirectoryA(\"\")", kPolicy}, "0x8"), ""},
+                   FullRun(Joined(Fallback(), {kPolicy}), "0x8"), ""},
+        LoaderCase{"WithoutSetDefaultDllDirectoriesALibraryThatIsNotThereIsNotLoaded",
+                   [] {
+                       RegisterOutlook32();
+                       standin::RemoveFunction("SetDefaultDllDirectories");
+                       standin::RemoveLibrary("cryptbase.dll");
+                   },
+                   FullRun(Joined(Fallback(), {kPolicy}), "0x8"), ""},
         LoaderCase{
             "SetDefaultDllDirectoriesRefusedTakesTheFallback",
             [] {
                 RegisterOutlook32();
                 standin::InjectFault("SetDefaultDllDirectories", 1, {"invalid parameter", ERROR_INVALID_PARAMETER});
             },
-            FullRun({"SetDefaultDllDirectories(0x800)", "SetDllDirectoryA(\"\")", kPolicy}, "0x8"), ""},
+            FullRun(Joined({"SetDefaultDllDirectories(0x800)"}, Joined(Fallback(), {kPolicy})), "0x8"), ""},
         LoaderCase{"WithoutTheImagePolicyStillStarts",
                    [] {
                        RegisterOutlook32();
@@ -177,4 +203,35 @@ TEST(LoaderWithoutUser32, EndsWithoutABoxAndStartsNothing)
     EXPECT_EQ((std::vector<std::string>{"exit 0", "SetDefaultDllDirectories(0x800)", kPolicy,
                                         Load("user32.dll", "0x800"), Load("msi.dll", "0x800")}),
               RunFromTheEntry(c));
+}
+
+// Each by its full path, so that one this Windows lacks is looked for
+// nowhere else and simply not loaded; the positive control loads them all.
+TEST(LoaderWithoutTheLoaderUpdate, LoadsTheLibrariesThatAreThereFirst)
+{
+    auto loaded = [](const std::string& missing) {
+        return InFreshProcess([&missing] {
+            ScriptLauncherMachine();
+            DriveC drive;
+            drive.Mount();
+            standin::AddResource("MSI", IDR_PACKAGE_X86, "package", 7);
+            RegisterOutlook32();
+            standin::RemoveFunction("SetDefaultDllDirectories");
+            if (!missing.empty())
+                standin::RemoveLibrary(missing);
+            char commandLine[] = "";
+            WinMain(standin::Module(), nullptr, commandLine, SW_SHOW);
+            std::string names;
+            for (const std::string& name : standin::LoadedLibraries())
+                names += name + " ";
+            return names + "-> " + std::to_string(standin::Started().size()) + " started";
+        });
+    };
+    const std::string first = "apphelp.dll clbcatq.dll comctl32.dll ";
+    const std::string rest = "cryptsp.dll dbghelp.dll dwmapi.dll msimg32.dll mspatcha.dll ntmarta.dll oleacc.dll "
+                             "profapi.dll propsys.dll riched20.dll rsaenh.dll secur32.dll setupapi.dll shlwapi.dll "
+                             "sxs.dll userenv.dll uxtheme.dll version.dll winmm.dll wtsapi32.dll user32.dll msi.dll "
+                             "advapi32.dll userenv.dll -> 1 started";
+    EXPECT_EQ(first + "cryptbase.dll " + rest, loaded(""));
+    EXPECT_EQ(first + rest, loaded("cryptbase.dll"));
 }
