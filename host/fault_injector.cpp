@@ -28,7 +28,9 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
         {"GetSystemWindowsDirectoryW", {kAccessDenied}},
         {"MultiByteToWideChar",
          {{"no translation", ERROR_NO_UNICODE_TRANSLATION}, {"room too small", ERROR_INSUFFICIENT_BUFFER}}},
-        {"GetFileAttributesA", {{"file not found", ERROR_FILE_NOT_FOUND}, kAccessDenied}},
+        // Not there is the answer, not a failure: the stand-in gives it where
+        // nothing is there.
+        {"GetFileAttributesA", {kAccessDenied}},
         {"CreateDirectoryA",
          {{"name taken", ERROR_ALREADY_EXISTS}, kPathNotFound, kAccessDenied, {"disk full", ERROR_DISK_FULL}}},
         {"RemoveDirectoryA", {kAccessDenied, kSharingViolation, {"not empty", ERROR_DIR_NOT_EMPTY}, kLeftOnClose}},

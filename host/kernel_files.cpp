@@ -35,6 +35,11 @@ std::vector<std::string> PendingDeletions()
     return TheMachine().pendingDeletions;
 }
 
+std::vector<MadeFolder> MadeFolders()
+{
+    return TheMachine().madeFolders;
+}
+
 void Restart()
 {
     for (const std::string& path : TheMachine().pendingDeletions) {
@@ -142,6 +147,17 @@ std::string Outcome(BOOL done)
     return done ? "ok" : "error " + std::to_string(GetLastError());
 }
 
+// Like Windows: a file held open without FILE_SHARE_DELETE cannot be
+// deleted.
+bool HeldWithoutSharingDeletion(const std::string& nativePath)
+{
+    for (const auto& open : TheMachine().handles)
+        if (open.second.kind == "file" && open.second.nativePath == nativePath &&
+            (open.second.shareMode & FILE_SHARE_DELETE) == 0)
+            return true;
+    return false;
+}
+
 // A removal by the POSIX call, logged under the Windows one's name.
 BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
 {
@@ -152,9 +168,10 @@ BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
         Record(std::string(call) + "(" + Quote(path) + ") -> ok");
         return TRUE;
     }
-    BOOL removed = remove(NativePath(path).c_str()) == 0;
+    std::string native = NativePath(path);
+    BOOL removed = !HeldWithoutSharingDeletion(native) && remove(native.c_str()) == 0;
     if (!removed)
-        SetLastError(ErrorOf(errno));
+        SetLastError(HeldWithoutSharingDeletion(native) ? ERROR_SHARING_VIOLATION : ErrorOf(errno));
     Record(std::string(call) + "(" + Quote(path) + ") -> " + Outcome(removed));
     return removed;
 }
@@ -186,8 +203,10 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
         made = TRUE;
     else
         SetLastError(ErrorOf(errno));
-    std::string descriptor =
-        security != nullptr ? "security " + Quote(DescriptorText(security->lpSecurityDescriptor).c_str()) : "null";
+    std::string text = security != nullptr ? DescriptorText(security->lpSecurityDescriptor) : "";
+    if (made)
+        TheMachine().madeFolders.push_back(MadeFolder{pathName, text});
+    std::string descriptor = security != nullptr ? "security " + Quote(text.c_str()) : "null";
     Record("CreateDirectoryA(" + Quote(pathName) + ", " + descriptor + ") -> " + Outcome(made));
     return made;
 }
@@ -224,9 +243,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         return INVALID_HANDLE_VALUE;
     HANDLE result = INVALID_HANDLE_VALUE;
     int fd = ::open(NativePath(fileName).c_str(), OpenFlags(desiredAccess, creationDisposition) | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    if (fd >= 0) {
         result = OpenNewHandle("file", fd);
-    else
+        OpenHandle& opened = TheMachine().handles[reinterpret_cast<intptr_t>(result)];
+        opened.nativePath = NativePath(fileName);
+        opened.shareMode = shareMode;
+    } else
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno));
     Record("CreateFileA(" + Quote(fileName) + ", " + Hex(desiredAccess) + ", " + Hex(shareMode) + ", " +
            (security == nullptr ? "null" : "security") + ", " + std::to_string(creationDisposition) + ", " +
@@ -265,12 +287,14 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritt
 BOOL CloseHandle(HANDLE object)
 {
     Record("CloseHandle(" + HandleName(object) + ")");
-    bool failed = Injected("CloseHandle") != nullptr;
+    // A handle that cannot be closed (one protected from closing) stays.
+    if (Injected("CloseHandle"))
+        return FALSE;
     auto found = TheMachine().handles.find(reinterpret_cast<intptr_t>(object));
     if (found == TheMachine().handles.end())
         return FALSE;
     if (found->second.descriptor >= 0)
         ::close(found->second.descriptor);
     TheMachine().handles.erase(found);
-    return failed ? FALSE : TRUE;
+    return TRUE;
 }

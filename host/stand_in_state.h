@@ -24,12 +24,14 @@ struct RelatedAnswer
     std::string productCode;
 };
 
-// An open handle: a file (with its POSIX descriptor), a token, a process
-// or a thread.
+// An open handle: a file (with its POSIX descriptor, native path and share
+// mode), a token, a process or a thread.
 struct OpenHandle
 {
     std::string kind;
     int descriptor;
+    std::string nativePath = "";
+    DWORD shareMode = 0;
 };
 
 struct Machine
@@ -56,6 +58,7 @@ struct Machine
     bool createProcessSucceeds = true;
     std::vector<StartedProcess> started;
     std::vector<std::string> pendingDeletions;
+    std::vector<MadeFolder> madeFolders;
     std::vector<std::u16string> launcherEnvironment;
     std::vector<std::string> startedEnvironment;
 

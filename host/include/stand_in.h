@@ -44,6 +44,14 @@ void SetSystemDirectory(const std::string& directory);
 void SetWideSystemDirectory(const std::string& utf8Directory);
 // Every CreateDirectoryA fails with this error (0: as the file system says).
 void RefuseDirectories(DWORD error);
+// The folders CreateDirectoryA made, each with the text of the security
+// descriptor it was given (empty: none).
+struct MadeFolder
+{
+    std::string path;
+    std::string descriptor;
+};
+std::vector<MadeFolder> MadeFolders();
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);
@@ -118,7 +126,7 @@ void RunAsLocalSystem(bool system);
 void SetMachineEnvironment(const std::vector<std::string>& entries);
 void FailEnvironmentBlocks(bool fail);
 
-// user32: the message boxes asked for, shown or not.
+// user32: the message boxes shown (a MessageBoxA that failed showed none).
 struct ShownBox
 {
     std::string text;
@@ -135,8 +143,7 @@ void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::s
 // The fault injector: any call below can be made to fail, by its name (as
 // the log writes it) and its occurrence since the last Reset, in each
 // failure form Windows documents for it. A failed release (CloseHandle,
-// LocalFree, DestroyEnvironmentBlock) still lets the object go: the caller
-// asked for it.
+// LocalFree, DestroyEnvironmentBlock) keeps the object: it is still held.
 struct FailureForm
 {
     const char* name;
