@@ -145,8 +145,9 @@ struct RunResult
 {
     std::string outcome;
     std::vector<std::string> broken;
-    std::vector<Call> calls; // the fallible ones, in order
-    std::string rest;        // the log after the last fault fired, one line each
+    std::vector<Call> calls;      // the fallible ones, in order
+    std::vector<std::string> log; // the stand-in's, the faults' own lines left out
+    std::string rest;             // the log after the last fault, one line each
 };
 
 // The whole run, from the executable's entry, in a fresh process: each
@@ -176,14 +177,11 @@ RunResult RunWithFaults(const LauncherPath& path, const std::vector<Fault>& faul
         std::string lines;
         for (const auto& [call, occurrence] : calls)
             lines += "call " + call + " " + std::to_string(occurrence) + "\n";
-        std::vector<std::string> log = standin::Log();
         std::string fired =
             faults.empty() ? ""
-                           : faults.back().call.first + " #" + std::to_string(faults.back().call.second) + " fails: ";
-        for (auto line = log.begin(); line != log.end(); ++line)
-            if (!fired.empty() && line->rfind(fired, 0) == 0)
-                for (auto after = line + 1; after != log.end(); ++after)
-                    lines += "rest " + *after + "\n";
+                           : faults.back().call.first + " #" + std::to_string(faults.back().call.second) + " fails";
+        for (const std::string& line : standin::Log())
+            lines += (!fired.empty() && line.rfind(fired, 0) == 0 ? "fired " : "log ") + line + "\n";
         RunVerdict verdict = JudgeRun(path.expected, exitCode, before, drive, faulted, calls);
         lines += "outcome " + verdict.outcome + "\n";
         for (const std::string& broken : verdict.broken)
@@ -195,8 +193,13 @@ RunResult RunWithFaults(const LauncherPath& path, const std::vector<Fault>& faul
     for (std::string kind, rest; lines >> kind && std::getline(lines, rest);) {
         if (kind == "call")
             result.calls.emplace_back(rest.substr(1, rest.rfind(' ') - 1), std::stoi(rest.substr(rest.rfind(' '))));
-        else if (kind == "rest")
+        else if (kind == "fired")
+            result.rest.clear();
+        else if (kind == "log" && rest.find(" fails: ") == std::string::npos) {
+            result.log.push_back(rest.substr(1));
             result.rest += rest.substr(1) + "\n";
+        } else if (kind == "log")
+            continue;
         else if (kind == "outcome")
             result.outcome = rest.substr(1);
         else
@@ -220,14 +223,17 @@ protected:
 
     // One more fault, in each of its forms, on every call that this run
     // makes after its last fault and the unfaulted run does not make: what
-    // runs only after a first fault. And so on, up to the most faults. A
-    // run that goes on word for word as one walked further already, from
-    // its last fault on, with the same calls to fail (another form of the
-    // same error answer, say), is not walked again: the same calls failing
-    // in the same way give the same runs.
-    void WalkFurther(const std::vector<Fault>& faults, const RunResult& run)
+    // runs only after a first fault. And so on, up to the most faults. Two
+    // kinds of run are not walked further, since the same calls failing in
+    // the same way give the same runs: one that goes on word for word as
+    // one walked further already, from its last fault on, with the same
+    // calls to fail (another form of the same error answer, say); and one
+    // whose last fault changed nothing but its own line (a library loaded
+    // first that is not there, say), where a further fault does what it
+    // does without that one, as a case with one fault less.
+    void WalkFurther(const std::vector<Fault>& faults, const RunResult& run, const RunResult& before)
     {
-        if (faults.size() == kMostFaults)
+        if (faults.size() == kMostFaults || ChangedNothing(run.log, before.log))
             return;
         auto last = std::find(run.calls.begin(), run.calls.end(), faults.back().call);
         std::vector<Call> after;
@@ -243,8 +249,18 @@ protected:
             for (const standin::FailureForm& form : standin::FailureForms().at(call.first)) {
                 std::vector<Fault> more = faults;
                 more.push_back({call, form});
-                WalkFurther(more, Run(more));
+                WalkFurther(more, Run(more), run);
             }
+    }
+
+    // Whether a run's log, its fault's own line left out, is the log of the
+    // run without that fault, but for the failed call's own line.
+    static bool ChangedNothing(const std::vector<std::string>& log, const std::vector<std::string>& before)
+    {
+        if (log == before)
+            return true;
+        auto differ = std::mismatch(log.begin(), log.end(), before.begin(), before.end());
+        return differ.second != before.end() && std::equal(differ.first, log.end(), differ.second + 1, before.end());
     }
 
     std::set<Call> m_unfaulted;
@@ -259,14 +275,15 @@ protected:
 TEST_P(FaultWalkTest, EveryFailingCallKeepsTheGuarantees)
 {
     const LauncherPath& path = GetParam();
-    std::vector<Call> clean = Run({}).calls;
+    RunResult unfaulted = Run({});
+    std::vector<Call> clean = unfaulted.calls;
     m_unfaulted = std::set<Call>(clean.begin(), clean.end());
     for (const Call& call : clean) {
         auto forms = standin::FailureForms().find(call.first);
         ASSERT_NE(standin::FailureForms().end(), forms) << call.first << " has no failure forms";
         for (const standin::FailureForm& form : forms->second) {
             std::vector<Fault> first = {{call, form}};
-            WalkFurther(first, Run(first));
+            WalkFurther(first, Run(first), unfaulted);
         }
     }
     std::cout << path.name << ": " << clean.size() << " fallible calls; cases with one fault " << m_cases[1] << ", two "
