@@ -21,6 +21,10 @@ const std::string kNotStartedHead = "The Installer could not start Windows Insta
                                     kFolder +
                                     ".\n\nStarting Windows Installer failed with error 5: Access is denied.\n\n";
 const std::string kNotStartedAdvice = "\n\nMake sure that Windows Installer is available on this system and retry.";
+const std::string kBothGoAtTheRestart =
+    kNotStartedHead + "The package " + kPackage +
+    " could not be removed; Windows will remove it when the computer restarts.\nThe folder " + kFolder +
+    " could not be removed; Windows will remove it when the computer restarts." + kNotStartedAdvice;
 const std::string kNotWrittenHead = "The Installer could not write the installation package into a new folder in "
                                     "C:\\Windows\\Temp.\n\nWriting the package file failed with error 112: There is "
                                     "not enough space on the disk.\n\n";
@@ -91,10 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Fail("CreateProcessA", kAccessDenied);
                         Fail("DeleteFileA", kSharingViolation);
                     },
-                    kNotStartedHead + "The package " + kPackage +
-                        " could not be removed; Windows will remove it when the computer restarts.\nThe folder " +
-                        kFolder + " could not be removed; Windows will remove it when the computer restarts." +
-                        kNotStartedAdvice,
+                    kBothGoAtTheRestart,
                     "Q7QuenfoldSetupBootEN",
                     {kPackage, kFolder}},
         MessageCase{"FolderLeftThoughRemovalSaidDoneGoesAtTheRestart",
@@ -127,10 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Fail("DeleteFileA", {"left on close", ERROR_SUCCESS, true, false});
                         Fail("GetFileAttributesA", kAccessDenied);
                     },
-                    kNotStartedHead + "The package " + kPackage +
-                        " could not be removed; Windows will remove it when the computer restarts.\nThe folder " +
-                        kFolder + " could not be removed; Windows will remove it when the computer restarts." +
-                        kNotStartedAdvice,
+                    kBothGoAtTheRestart,
                     "Q7QuenfoldSetupBootEN",
                     {kPackage, kFolder}},
         // The generator sets no error: the taken name's is not its own.
