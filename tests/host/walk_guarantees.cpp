@@ -65,9 +65,10 @@ Contents Added(const Contents& before, Contents now, const char* when, std::vect
 // The installer's block, entry by entry: the machine's variables expanded
 // with the Windows folder, that folder as windir and SystemRoot, the
 // package's folder as TEMP and TMP, each of the launcher's variables that
-// name the user (or none, where reading it failed), and nothing else;
-// each name once, in Windows' order.
-void CheckEnvironment(const WalkExpectation& expected, const std::string& folder, std::vector<std::string>& broken)
+// name the user (but one whose reading failed), and nothing else; each
+// name once, in Windows' order.
+void CheckEnvironment(const WalkExpectation& expected, const std::string& folder, bool userReadFailed,
+                      std::vector<std::string>& broken)
 {
     std::map<std::string, std::string> wanted;
     for (std::string entry : expected.machineEnvironment) {
@@ -97,7 +98,7 @@ void CheckEnvironment(const WalkExpectation& expected, const std::string& folder
         if (!previous.empty() && Upper(name) <= previous)
             broken.push_back("the installer's environment out of order at " + name);
         previous = Upper(name);
-        seen.insert(name);
+        seen.insert(Upper(name));
         auto machine = wanted.find(name);
         bool known = machine != wanted.end() ? machine->second == value
                                              : user.count(Upper(name)) != 0 && user[Upper(name)] == entry;
@@ -105,8 +106,11 @@ void CheckEnvironment(const WalkExpectation& expected, const std::string& folder
             broken.push_back("in the installer's environment: " + entry);
     }
     for (const auto& [name, value] : wanted)
-        if (seen.count(name) == 0)
+        if (seen.count(Upper(name)) == 0)
             broken.push_back("not in the installer's environment: " + name + "=" + value);
+    for (const auto& [name, entry] : user)
+        if (seen.count(name) == 0 && !userReadFailed)
+            broken.push_back("not in the installer's environment: " + entry);
 }
 
 void CheckLaunch(const WalkExpectation& expected, const standin::StartedProcess& msiexec, const Contents& added,
@@ -136,7 +140,7 @@ void CheckLaunch(const WalkExpectation& expected, const standin::StartedProcess&
     std::string command = "\"" + std::string(kMsiexec) + "\" /i \"" + package + "\"" + (reinstall ? kReinstall : "");
     if (msiexec.commandLine != command)
         broken.push_back("installer started as " + msiexec.commandLine + ", not " + command);
-    CheckEnvironment(expected, msiexec.directory, broken);
+    CheckEnvironment(expected, msiexec.directory, Fired(faulted, calls, {"GetEnvironmentVariableW"}) != 0, broken);
 }
 
 // What a run that started no installer leaves after the restart: nothing
