@@ -6,12 +6,12 @@ namespace {
 const UINT kPathRoom = 1024;
 
 // Libraries that Windows' own libraries load by name once something needs
-// them (Windows 7's advapi32 passes RtlGenRandom on to cryptbase, user32
-// draws a window with uxtheme and dwmapi, starting a program consults
-// apphelp, msi.dll takes userenv) and that are commonly planted beside
-// installers. Without the loader update such a load looks in the
-// executable's folder first; a library of that name already loaded is
-// taken instead, wherever it came from.
+// them (Windows 7's advapi32 passes RtlGenRandom on to cryptbase; drawing
+// a window, starting a program or activating a COM object bring in
+// others) and that are commonly planted beside installers. Without the
+// loader update such a load looks in the executable's folder first; a
+// library of that name already loaded is taken instead, wherever it came
+// from.
 const char* const kLoadedByNameLater[] = {
     "apphelp.dll", "clbcatq.dll",  "comctl32.dll", "cryptbase.dll", "cryptsp.dll",  "dbghelp.dll",
     "dwmapi.dll",  "msimg32.dll",  "mspatcha.dll", "ntmarta.dll",   "oleacc.dll",   "profapi.dll",
