@@ -33,8 +33,11 @@ bool Q7CreatePrivateFolder(const CStringA& parent, CStringA& folder, Q7StepFailu
         return failure.Fail("Making the folder's security descriptor", security.Error());
     for (int attempt = 0; attempt < kNamesTried; ++attempt) {
         CStringA name;
+        // The generator answers TRUE or FALSE and sets no error: an error
+        // left from the attempt before is not this failure's. Windows gives
+        // this number to a failure that names no reason.
         if (!RandomName(name))
-            return failure.Fail("Drawing a random name for the folder", GetLastError());
+            return failure.Fail("Drawing a random name for the folder", ERROR_GEN_FAILURE);
         CStringA path = Q7FsPathT<Traits::Q7FsPathStrTraitA>(parent).Join(name);
         if (CreateDirectoryA(path, security.Attributes())) {
             folder = path;

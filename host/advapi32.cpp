@@ -78,10 +78,9 @@ BOOLEAN SystemFunction036(PVOID buffer, ULONG length)
         return FALSE;
     Machine& machine = TheMachine();
     Record("RtlGenRandom(" + std::to_string(length) + " bytes)" + (machine.failRandom ? " -> failed" : ""));
-    if (machine.failRandom) {
-        SetLastError(ERROR_GEN_FAILURE);
+    // It documents no error of its own: the last error stays as it was.
+    if (machine.failRandom)
         return FALSE;
-    }
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     for (ULONG i = 0; i < length; ++i) {
         if (machine.randomBytes.empty()) {

@@ -12,8 +12,9 @@ const FailureForm kNoMemory = {"out of memory", ERROR_NOT_ENOUGH_MEMORY};
 const FailureForm kInvalidHandle = {"invalid handle", ERROR_INVALID_HANDLE};
 const FailureForm kInvalidParameter = {"invalid parameter", ERROR_INVALID_PARAMETER};
 const FailureForm kBadConfiguration = {"bad configuration", ERROR_BAD_CONFIGURATION};
-// Reported done, but refused as the last handle closed.
-const FailureForm kLeftOnClose = {"left on close", ERROR_SUCCESS, true};
+// Reported done, but refused as the last handle closed; a call that
+// succeeds says nothing of the last error.
+const FailureForm kLeftOnClose = {"left on close", ERROR_SUCCESS, true, false};
 
 } // namespace
 
@@ -22,11 +23,14 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
     static const std::map<std::string, std::vector<FailureForm>> forms = {
         {"GetModuleFileNameA", {kAccessDenied}},
         {"GetSystemDirectoryA", {kAccessDenied}},
+        {"GetSystemDirectoryW", {kAccessDenied}},
         {"GetSystemWindowsDirectoryA", {kAccessDenied}},
         {"GetSystemWindowsDirectoryW", {kAccessDenied}},
         {"MultiByteToWideChar",
          {{"no translation", ERROR_NO_UNICODE_TRANSLATION}, {"room too small", ERROR_INSUFFICIENT_BUFFER}}},
-        {"GetFileAttributesA", {{"file not found", ERROR_FILE_NOT_FOUND}, kAccessDenied}},
+        // Not there is the answer, not a failure: the stand-in gives it where
+        // nothing is there.
+        {"GetFileAttributesA", {kAccessDenied}},
         {"CreateDirectoryA",
          {{"name taken", ERROR_ALREADY_EXISTS}, kPathNotFound, kAccessDenied, {"disk full", ERROR_DISK_FULL}}},
         {"RemoveDirectoryA", {kAccessDenied, kSharingViolation, {"not empty", ERROR_DIR_NOT_EMPTY}, kLeftOnClose}},
@@ -37,9 +41,9 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
          {{"type not found", ERROR_RESOURCE_TYPE_NOT_FOUND}, {"name not found", ERROR_RESOURCE_NAME_NOT_FOUND}}},
         {"LoadResource", {{"data not found", ERROR_RESOURCE_DATA_NOT_FOUND}}},
         {"SizeofResource", {{"data not found", ERROR_RESOURCE_DATA_NOT_FOUND}}},
-        {"LockResource", {{"no data", ERROR_SUCCESS}}},
+        {"LockResource", {{"no data", ERROR_SUCCESS, false, false}}},
         {"CreateFileA", {{"file exists", ERROR_FILE_EXISTS}, kAccessDenied, kSharingViolation, kPathNotFound}},
-        {"WriteFile", {{"disk full", ERROR_DISK_FULL}, {"short write", ERROR_SUCCESS, true}}},
+        {"WriteFile", {{"disk full", ERROR_DISK_FULL}, {"short write", ERROR_SUCCESS, true, false}}},
         {"CloseHandle", {kInvalidHandle}},
         {"CreateProcessA",
          {{"file not found", ERROR_FILE_NOT_FOUND}, kAccessDenied, {"bad image", ERROR_BAD_EXE_FORMAT}}},
@@ -47,7 +51,8 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
         {"SetEnvironmentVariableW", {kNoMemory}},
         {"LocalFree", {kInvalidHandle}},
         {"ConvertStringSecurityDescriptorToSecurityDescriptorA", {kNoMemory, kInvalidParameter}},
-        {"RtlGenRandom", {{"generator failed", ERROR_GEN_FAILURE}}},
+        // It answers TRUE or FALSE and nothing else.
+        {"RtlGenRandom", {{"generator failed", ERROR_SUCCESS, false, false}}},
         {"OpenProcessToken", {kAccessDenied}},
         {"GetTokenInformation", {kAccessDenied, {"room too small", ERROR_INSUFFICIENT_BUFFER}}},
         {"CreateEnvironmentBlock", {kAccessDenied, kNoMemory}},
@@ -60,7 +65,7 @@ const std::map<std::string, std::vector<FailureForm>>& FailureForms()
           {"more data", static_cast<DWORD>(INSTALLSTATE_MOREDATA)}}},
         {"MsiEnumRelatedProductsA", {kBadConfiguration, kInvalidParameter}},
         {"MsiEnumProductsA", {kBadConfiguration, kInvalidParameter}},
-        {"LoadLibraryExA", {{"module not found", ERROR_MOD_NOT_FOUND}, kAccessDenied}},
+        {"LoadLibraryExW", {{"module not found", ERROR_MOD_NOT_FOUND}, kAccessDenied}},
         {"GetProcAddress", {{"procedure not found", ERROR_PROC_NOT_FOUND}}},
         {"SetDllDirectoryA", {kInvalidParameter}},
         {"SetDefaultDllDirectories", {kInvalidParameter}},
@@ -89,7 +94,7 @@ const FailureForm* Injected(const char* call)
             continue;
         Record(std::string(call) + " #" + std::to_string(occurrence) + " fails: " + fault.form.name);
         // An msi call answers with its status, not a last error.
-        if (call[0] != 'M' || call[1] != 's')
+        if (fault.form.setsError && (call[0] != 'M' || call[1] != 's'))
             SetLastError(fault.form.error);
         return &fault.form;
     }

@@ -35,6 +35,27 @@ std::vector<std::string> PendingDeletions()
     return TheMachine().pendingDeletions;
 }
 
+std::vector<MadeFolder> MadeFolders()
+{
+    return TheMachine().madeFolders;
+}
+
+void Restart()
+{
+    for (const std::string& path : TheMachine().pendingDeletions) {
+        std::string native = NativePath(path.c_str());
+        struct stat info;
+        if (stat(native.c_str(), &info) != 0)
+            continue;
+        // rmdir leaves a folder that is not empty, as Windows does.
+        if (S_ISDIR(info.st_mode))
+            rmdir(native.c_str());
+        else
+            unlink(native.c_str());
+    }
+    TheMachine().pendingDeletions.clear();
+}
+
 int OpenFileCount()
 {
     int count = 0;
@@ -94,9 +115,25 @@ DWORD ErrorOf(int error)
         return ERROR_PATH_NOT_FOUND;
     case ENOSPC:
         return ERROR_DISK_FULL;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
     default:
         return ERROR_ACCESS_DENIED;
     }
+}
+
+// Like Windows: a name missing from a folder that is there is "file not
+// found", one in a folder that is not there "path not found".
+DWORD MissingOrRefused(const char* windowsPath)
+{
+    if (errno != ENOENT)
+        return ErrorOf(errno);
+    std::string native = NativePath(windowsPath);
+    struct stat parent;
+    size_t slash = native.find_last_of('/');
+    bool inAFolder =
+        slash != std::string::npos && stat(native.substr(0, slash).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+    return inAFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 int Descriptor(HANDLE handle)
@@ -110,6 +147,17 @@ std::string Outcome(BOOL done)
     return done ? "ok" : "error " + std::to_string(GetLastError());
 }
 
+// Like Windows: a file held open without FILE_SHARE_DELETE cannot be
+// deleted.
+bool HeldWithoutSharingDeletion(const std::string& nativePath)
+{
+    for (const auto& open : TheMachine().handles)
+        if (open.second.kind == "file" && open.second.nativePath == nativePath &&
+            (open.second.shareMode & FILE_SHARE_DELETE) == 0)
+            return true;
+    return false;
+}
+
 // A removal by the POSIX call, logged under the Windows one's name.
 BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
 {
@@ -120,9 +168,10 @@ BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
         Record(std::string(call) + "(" + Quote(path) + ") -> ok");
         return TRUE;
     }
-    BOOL removed = remove(NativePath(path).c_str()) == 0;
+    std::string native = NativePath(path);
+    BOOL removed = !HeldWithoutSharingDeletion(native) && remove(native.c_str()) == 0;
     if (!removed)
-        SetLastError(ErrorOf(errno));
+        SetLastError(HeldWithoutSharingDeletion(native) ? ERROR_SHARING_VIOLATION : ErrorOf(errno));
     Record(std::string(call) + "(" + Quote(path) + ") -> " + Outcome(removed));
     return removed;
 }
@@ -137,6 +186,8 @@ DWORD GetFileAttributesA(LPCSTR fileName)
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (stat(NativePath(fileName).c_str(), &info) == 0)
         attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    else
+        SetLastError(MissingOrRefused(fileName));
     Record("GetFileAttributesA(" + Quote(fileName) + ") -> " + Hex(attributes));
     return attributes;
 }
@@ -152,8 +203,10 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
         made = TRUE;
     else
         SetLastError(ErrorOf(errno));
-    std::string descriptor =
-        security != nullptr ? "security " + Quote(DescriptorText(security->lpSecurityDescriptor).c_str()) : "null";
+    std::string text = security != nullptr ? DescriptorText(security->lpSecurityDescriptor) : "";
+    if (made)
+        TheMachine().madeFolders.push_back(MadeFolder{pathName, text});
+    std::string descriptor = security != nullptr ? "security " + Quote(text.c_str()) : "null";
     Record("CreateDirectoryA(" + Quote(pathName) + ", " + descriptor + ") -> " + Outcome(made));
     return made;
 }
@@ -168,8 +221,8 @@ BOOL DeleteFileA(LPCSTR fileName)
     return Remove("DeleteFileA", fileName, unlink);
 }
 
-// Only the deletion at the next restart: the stand-in has no restart, so
-// it is recorded and the thing stays.
+// Only the deletion at the next restart: it is recorded, the thing stays,
+// and Restart carries it out.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
 {
     if (Injected("MoveFileExA"))
@@ -190,9 +243,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         return INVALID_HANDLE_VALUE;
     HANDLE result = INVALID_HANDLE_VALUE;
     int fd = ::open(NativePath(fileName).c_str(), OpenFlags(desiredAccess, creationDisposition) | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    if (fd >= 0) {
         result = OpenNewHandle("file", fd);
-    else
+        OpenHandle& opened = TheMachine().handles[reinterpret_cast<intptr_t>(result)];
+        opened.nativePath = NativePath(fileName);
+        opened.shareMode = shareMode;
+    } else
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(errno));
     Record("CreateFileA(" + Quote(fileName) + ", " + Hex(desiredAccess) + ", " + Hex(shareMode) + ", " +
            (security == nullptr ? "null" : "security") + ", " + std::to_string(creationDisposition) + ", " +
@@ -231,12 +287,14 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytesToWrite, LPDWORD bytesWritt
 BOOL CloseHandle(HANDLE object)
 {
     Record("CloseHandle(" + HandleName(object) + ")");
-    bool failed = Injected("CloseHandle") != nullptr;
+    // A handle that cannot be closed (one protected from closing) stays.
+    if (Injected("CloseHandle"))
+        return FALSE;
     auto found = TheMachine().handles.find(reinterpret_cast<intptr_t>(object));
     if (found == TheMachine().handles.end())
         return FALSE;
     if (found->second.descriptor >= 0)
         ::close(found->second.descriptor);
     TheMachine().handles.erase(found);
-    return failed ? FALSE : TRUE;
+    return TRUE;
 }

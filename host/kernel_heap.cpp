@@ -78,9 +78,8 @@ HLOCAL LocalFree(HLOCAL block)
     auto found = FindDescriptor(block);
     bool known = found != TheMachine().descriptors.end();
     Record(std::string("LocalFree(") + (known ? "descriptor" : "unknown") + ")");
-    bool failed = Injected("LocalFree") != nullptr;
-    if (!known)
+    if (Injected("LocalFree") || !known)
         return block;
     TheMachine().descriptors.erase(found);
-    return failed ? block : nullptr;
+    return nullptr;
 }

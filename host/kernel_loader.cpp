@@ -2,6 +2,7 @@
 // functions by name. GetProcAddress is not logged: the forwarders look each
 // function up once per process, so its lines would depend on what ran
 // before.
+#include <ctype.h>
 #include <strings.h>
 
 #include "stand_in_state.h"
@@ -57,6 +58,10 @@ Library g_libraries[] = {
     {"advapi32.dll", Advapi32Exports, 0}, {"userenv.dll", UserenvExports, 0},
 };
 
+// Every other library of the system directory loads too, and exports
+// nothing the launcher asks for; by its file name in lower case.
+std::map<std::string, char> g_otherLibraries;
+
 HMODULE Handle(Library& library)
 {
     return reinterpret_cast<HMODULE>(&library.image);
@@ -68,6 +73,17 @@ Library* Loaded(HMODULE module)
         if (Handle(library) == module)
             return &library;
     return nullptr;
+}
+
+bool SameWideText(const std::u16string& left, const std::u16string& right)
+{
+    auto folded = [](char16_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char16_t>(ch - 'a' + 'A') : ch; };
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (folded(left[i]) != folded(right[i]))
+            return false;
+    return true;
 }
 
 bool Listed(const std::vector<std::string>& names, const std::string& name)
@@ -110,17 +126,26 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     return strcasecmp(moduleName, "kernel32.dll") == 0 ? Handle(g_libraries[0]) : nullptr;
 }
 
-HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD flags)
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags)
 {
-    if (Injected("LoadLibraryExA"))
+    if (Injected("LoadLibraryExW"))
         return nullptr;
-    Record("LoadLibraryExA(" + Quote(fileName) + ", " + Hex(flags) + ")");
-    // Only by the full path in the system directory.
-    for (Library& library : g_libraries) {
-        std::string path = TheMachine().systemDirectory + "\\" + library.fileName;
-        if (strcasecmp(path.c_str(), fileName) == 0 && !Listed(TheMachine().missingLibraries, library.fileName)) {
-            TheMachine().loadedLibraries.push_back(library.fileName);
-            return Handle(library);
+    Record("LoadLibraryExW(" + Quote(Utf8(fileName).c_str()) + ", " + Hex(flags) + ")");
+    // Only by the full path in the system directory, the folder its wide
+    // name names.
+    std::u16string folder = WideSystemDirectory() + u"\\";
+    std::u16string path = fileName;
+    if (path.size() > folder.size() && SameWideText(path.substr(0, folder.size()), folder) &&
+        path.find(u'\\', folder.size()) == std::u16string::npos) {
+        std::string name = Utf8(path.substr(folder.size()));
+        for (char& ch : name)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        if (!Listed(TheMachine().missingLibraries, name)) {
+            TheMachine().loadedLibraries.push_back(name);
+            for (Library& library : g_libraries)
+                if (name == library.fileName)
+                    return Handle(library);
+            return reinterpret_cast<HMODULE>(&g_otherLibraries[name]);
         }
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

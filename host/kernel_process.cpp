@@ -29,6 +29,18 @@ void SetSystemDirectory(const std::string& directory)
     TheMachine().systemDirectory = directory;
 }
 
+void SetWideSystemDirectory(const std::string& utf8Directory)
+{
+    TheMachine().wideSystemDirectorySet = true;
+    TheMachine().wideSystemDirectory = Utf16(utf8Directory);
+}
+
+std::u16string WideSystemDirectory()
+{
+    const Machine& machine = TheMachine();
+    return machine.wideSystemDirectorySet ? machine.wideSystemDirectory : Latin1(machine.systemDirectory);
+}
+
 void SetCreateProcessResult(bool started)
 {
     TheMachine().createProcessSucceeds = started;
@@ -120,6 +132,14 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
         return 0;
     Record("GetSystemDirectoryA(" + std::to_string(size) + ")");
     return CopyOut(TheMachine().systemDirectory, buffer, size);
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size)
+{
+    if (Injected("GetSystemDirectoryW"))
+        return 0;
+    Record("GetSystemDirectoryW(" + std::to_string(size) + ")");
+    return CopyOut(WideSystemDirectory(), buffer, size);
 }
 
 UINT GetSystemWindowsDirectoryA(LPSTR buffer, UINT size)

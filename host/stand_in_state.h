@@ -24,12 +24,14 @@ struct RelatedAnswer
     std::string productCode;
 };
 
-// An open handle: a file (with its POSIX descriptor), a token, a process
-// or a thread.
+// An open handle: a file (with its POSIX descriptor, native path and share
+// mode), a token, a process or a thread.
 struct OpenHandle
 {
     std::string kind;
     int descriptor;
+    std::string nativePath = "";
+    DWORD shareMode = 0;
 };
 
 struct Machine
@@ -43,6 +45,8 @@ struct Machine
     bool wideWindowsDirectorySet = false;
     std::u16string wideWindowsDirectory;
     std::string systemDirectory = "C:\\Windows\\system32";
+    bool wideSystemDirectorySet = false;
+    std::u16string wideSystemDirectory;
     DWORD directoryRefusal = ERROR_SUCCESS;
     std::map<std::pair<std::string, unsigned>, Resource> resources;
     std::map<unsigned, std::string> strings;
@@ -54,6 +58,7 @@ struct Machine
     bool createProcessSucceeds = true;
     std::vector<StartedProcess> started;
     std::vector<std::string> pendingDeletions;
+    std::vector<MadeFolder> madeFolders;
     std::vector<std::u16string> launcherEnvironment;
     std::vector<std::string> startedEnvironment;
 
@@ -158,6 +163,9 @@ void ResetHeap();
 std::u16string Utf16(const std::string& utf8);
 std::u16string Latin1(const std::string& narrow);
 std::string Utf8(const std::u16string& wide);
+
+// The system directory as GetSystemDirectoryW names it, the folder itself.
+std::u16string WideSystemDirectory();
 
 // The named variable's value in an environment of "name=value" entries,
 // the name matched without regard to case; null when it has none.

@@ -19,8 +19,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     Record("MessageBoxA(" + std::string(owner == nullptr ? "null" : "owner") + ", " + Quote(text) + ", " +
            Quote(caption) + ", " + Hex(type) + ")");
+    // A box that fails is not shown.
+    if (Injected("MessageBoxA"))
+        return 0;
     TheMachine().boxes.push_back(ShownBox{text != nullptr ? text : "", caption != nullptr ? caption : ""});
-    return Injected("MessageBoxA") != nullptr ? 0 : IDOK;
+    return IDOK;
 }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)

@@ -62,9 +62,11 @@ BOOL DestroyEnvironmentBlock(LPVOID environment)
     std::list<std::u16string>& blocks = TheMachine().environmentBlocks;
     for (auto block = blocks.begin(); block != blocks.end(); ++block)
         if (block->data() == environment) {
-            blocks.erase(block);
             Record("DestroyEnvironmentBlock(environment)");
-            return Injected("DestroyEnvironmentBlock") != nullptr ? FALSE : TRUE;
+            if (Injected("DestroyEnvironmentBlock"))
+                return FALSE;
+            blocks.erase(block);
+            return TRUE;
         }
     Record("DestroyEnvironmentBlock(unknown)");
     return FALSE;

@@ -8,5 +8,14 @@ FARPROC AfxSystemLibrary::Address(const char* name)
         m_loadTried = true;
         m_module = AfxLoadSystemLibrary(m_fileName);
     }
-    return m_module != nullptr ? GetProcAddress(m_module, name) : nullptr;
+    // The load is tried once: each later call that fails for want of the
+    // library says so itself, not with whatever error came last.
+    if (m_module == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    FARPROC found = GetProcAddress(m_module, name);
+    if (found == nullptr)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    return found;
 }

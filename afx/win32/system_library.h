@@ -15,7 +15,8 @@ public:
     }
 
     // The function's address, looked up once; null when the library or the
-    // function is missing.
+    // function is missing, with ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND
+    // as the last error: the forwarders' own failures have no other.
     template <class Function> Function* Find(Function*& cache, const char* name)
     {
         if (cache == nullptr)

@@ -37,10 +37,21 @@ std::string NativePath(const std::string& nativeRoot, const std::string& windows
 // named outside the ANSI code page.
 void SetWindowsDirectory(const std::string& directory);
 void SetWideWindowsDirectory(const std::string& utf8Directory);
-// What GetSystemDirectoryA answers ("C:\Windows\system32" unless set).
+// What GetSystemDirectoryA answers ("C:\Windows\system32" unless set);
+// GetSystemDirectoryW answers the same folder unless SetWideSystemDirectory
+// names another (in UTF-8), which is then the folder the libraries are in.
 void SetSystemDirectory(const std::string& directory);
+void SetWideSystemDirectory(const std::string& utf8Directory);
 // Every CreateDirectoryA fails with this error (0: as the file system says).
 void RefuseDirectories(DWORD error);
+// The folders CreateDirectoryA made, each with the text of the security
+// descriptor it was given (empty: none).
+struct MadeFolder
+{
+    std::string path;
+    std::string descriptor;
+};
+std::vector<MadeFolder> MadeFolders();
 void AddResource(const std::string& type, unsigned id, const void* data, size_t size);
 void RemoveResource(const std::string& type, unsigned id);
 void AddString(unsigned id, const std::string& text);
@@ -62,6 +73,10 @@ struct StartedProcess
 std::vector<StartedProcess> Started();
 // What MoveFileExA scheduled for deletion at the next restart, in order.
 std::vector<std::string> PendingDeletions();
+// The next start of Windows: each scheduled deletion in the order given,
+// a file at once, a folder only when it is empty by then (as MoveFileEx
+// documents); then nothing is pending.
+void Restart();
 // The launcher's own environment as it got it, "name=value" in UTF-8.
 void SetLauncherEnvironment(const std::vector<std::string>& entries);
 // The environment the last started process was given, "name=value" in
@@ -83,13 +98,15 @@ struct HeapFigures
 HeapFigures Heap();
 void SetHeapBlockLimit(size_t bytes);
 
-// The loader: the system directory's user32, msi, advapi32 and userenv
-// load by their full path, and kernel32 is there already. A library or a
-// function removed here is not found.
+// The loader: a library of the system directory loads by its full path
+// there (user32, msi, advapi32 and userenv with their functions, any other
+// with none the launcher asks for), and kernel32 is there already. A
+// library or a function removed here is not found.
 void RemoveLibrary(const std::string& fileName);
 void RemoveFunction(const std::string& name);
-// The libraries LoadLibraryExA gave, and the functions GetProcAddress was
-// asked for and could not give, since the last Reset.
+// The libraries LoadLibraryExW gave (their file names in lower case), and
+// the functions GetProcAddress was asked for and could not give, since the
+// last Reset.
 std::vector<std::string> LoadedLibraries();
 std::vector<std::string> FunctionsNotFound();
 
@@ -109,7 +126,7 @@ void RunAsLocalSystem(bool system);
 void SetMachineEnvironment(const std::vector<std::string>& entries);
 void FailEnvironmentBlocks(bool fail);
 
-// user32: the message boxes asked for, shown or not.
+// user32: the message boxes shown (a MessageBoxA that failed showed none).
 struct ShownBox
 {
     std::string text;
@@ -126,13 +143,13 @@ void SetRelatedProduct(const std::string& upgradeCode, UINT status, const std::s
 // The fault injector: any call below can be made to fail, by its name (as
 // the log writes it) and its occurrence since the last Reset, in each
 // failure form Windows documents for it. A failed release (CloseHandle,
-// LocalFree, DestroyEnvironmentBlock) still lets the object go: the caller
-// asked for it.
+// LocalFree, DestroyEnvironmentBlock) keeps the object: it is still held.
 struct FailureForm
 {
     const char* name;
-    DWORD error;          // the last error, or the status an msi call answers
-    bool partial = false; // reported as done: a write of fewer bytes, a removal that leaves the thing
+    DWORD error;           // the last error, or the status an msi call answers
+    bool partial = false;  // reported as done: a write of fewer bytes, a removal that leaves the thing
+    bool setsError = true; // false: the last error stays as it was, where Windows documents none
 };
 const std::map<std::string, std::vector<FailureForm>>& FailureForms();
 void InjectFault(const std::string& call, int occurrence, const FailureForm& form);

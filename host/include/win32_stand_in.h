@@ -216,6 +216,7 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 HLOCAL LocalFree(HLOCAL block);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size);
 // The stand-in's ANSI code page is ISO 8859-1: each byte is the character
@@ -249,7 +250,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 // functions under the same names, with C linkage as on Windows.
 typedef int(WINAPI* FARPROC)();
 HMODULE GetModuleHandleA(LPCSTR moduleName);
-HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL SetDllDirectoryA(LPCSTR path);
 // SetDefaultDllDirectories and SetProcessMitigationPolicy are only looked

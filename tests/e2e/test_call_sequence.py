@@ -16,10 +16,11 @@ FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA
              "GetSystemWindowsDirectoryW", "OpenProcessToken", "GetTokenInformation", "IsWellKnownSid",
              "ConvertStringSecurityDescriptorToSecurityDescriptorA", "SystemFunction036", "CreateDirectoryA",
              "LocalFree", "FindResourceA", "LoadResource", "SizeofResource", "LockResource", "CreateFileA",
-             "WriteFile", "CloseHandle", "GetSystemDirectoryA", "LoadLibraryExA", "SetEnvironmentVariableW",
+             "WriteFile", "CloseHandle", "GetSystemDirectoryA", "SetEnvironmentVariableW",
              "CreateEnvironmentBlock", "DestroyEnvironmentBlock", "GetEnvironmentVariableW", "CreateProcessA",
              "MessageBoxA"]
-LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "LoadLibraryExA"]
+LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "GetSystemDirectoryA", "LoadLibraryExA",
+          "LoadLibraryExW"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
 POLISH_32 = settings.IDENTITY["x86"]["polishUpgradeCode"]
@@ -49,17 +50,14 @@ class Names:
 
 def describe(calls, image_base, started=()):
     """The calls in the words of the host tests' log. The framework's loads
-    of a system library (the system directory, then LoadLibraryExA) are left
-    out: the host build has no such step. The started processes' handles,
-    which come back in memory, are named by the server's answer."""
+    of the system libraries are not traced: the host tests load them before
+    the run. The started processes' handles, which come back in memory, are
+    named by the server's answer."""
     names, lines = Names(), []
     names["module"] = image_base
     started = iter(started)
-    for index, call in enumerate(calls):
+    for call in calls:
         v, t, f = call.values, call.texts, call.function
-        following = calls[index + 1].function if index + 1 < len(calls) else None
-        if f == "LoadLibraryExA" or (f == "GetSystemDirectoryA" and following == "LoadLibraryExA"):
-            continue
         if f == "MsiLocateComponentA":
             line = f"MsiLocateComponentA({quoted(t[0])})"
         elif f == "MsiEnumRelatedProductsA":
@@ -175,16 +173,22 @@ class FreshAndReinstall(RelayScenario):
     def test_loader_is_restricted_before_any_library_is_loaded(self):
         calls, _, _ = self.traced_calls(functions=LOADER, expect_box=False)
         self.close_installer()
-        first_load = [call.function for call in calls].index("LoadLibraryExA")
+        first_load = [call.function for call in calls].index("LoadLibraryExW")
         self.assertEqual([("SetDefaultDllDirectories", [LOAD_LIBRARY_SEARCH_SYSTEM32]),
                           ("SetProcessMitigationPolicy", PROCESS_IMAGE_LOAD_POLICY, 4)],
                          [(calls[0].function, calls[0].values),
                           (calls[1].function, calls[1].values[0], calls[1].values[2])])
         self.assertEqual(2, first_load)
-        loads = [call for call in calls if call.function == "LoadLibraryExA"]
+        # Each by the system directory's wide name, never by a narrow one.
+        loads = [call for call in calls if call.function == "LoadLibraryExW"]
+        self.assertEqual(["user32.dll", "msi.dll", "advapi32.dll", "userenv.dll"],
+                         [call.texts[0].rsplit("\\", 1)[-1].lower() for call in loads])
         self.assertTrue(all(re.fullmatch(r"C:\\windows\\system32\\\w+\.dll", call.texts[0], re.I)
                             and call.values[2] == LOAD_LIBRARY_SEARCH_SYSTEM32 for call in loads),
                         [(call.texts[0], hex(call.values[2])) for call in loads])
+        functions = [call.function for call in calls]
+        self.assertNotIn("LoadLibraryExA", functions)
+        self.assertNotIn("GetSystemDirectoryA", functions[:first_load])
 
 
 class PolishRefusal(RelayScenario):

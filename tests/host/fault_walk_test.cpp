@@ -1,19 +1,21 @@
 // Every fallible call of every path, failed in turn in each of its failure
-// forms, and for the clean-up calls a second fault after each first one:
-// the launcher's guarantees hold in every case.
+// forms; after each first fault a second on every call that runs only
+// after a first fault, and after that a third: the launcher's guarantees hold in
+// every case (walk_guarantees.h), on a drive that holds another program's
+// folder and file where the launcher works, with a hostile environment.
 #include <algorithm>
 #include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sstream>
 
 #include "drive_c.h"
 #include "fresh_process.h"
 #include "launcher_fixture.h"
 #include "resource.h"
+#include "walk_guarantees.h"
 
 namespace {
 
@@ -21,47 +23,113 @@ const std::string kPackage64 = std::string("64-bit package\0with a NUL", 25);
 const std::string kPackage32 = "32-bit package";
 const char kProduct64[] = QUENFOLD_EDITION_X64_PRODUCT_CODE;
 const char kPolish32[] = QUENFOLD_EDITION_X86_POLISH_UPGRADE_CODE;
-const char kMsiexec[] = "C:\\Windows\\system32\\msiexec.exe";
-const std::set<std::string> kCleanUpCalls = {"DeleteFileA", "RemoveDirectoryA", "MoveFileExA"};
+const size_t kMostFaults = 3;
+
+// Another program's: a folder of the name the launcher draws first, with a
+// package of its own, and a file of the package's name beside it.
+const std::string kForeignPackage = "another program's package";
+const std::string kForeignFile = "another program's file";
+
+// What another program of the user may set in the launcher's environment,
+// beside the user's own names.
+const std::vector<std::string> kHostileEnvironment = {
+    "TEMP=C:\\Hostile",
+    "TMP=C:\\Hostile",
+    "PATH=C:\\Hostile;C:\\Windows\\system32",
+    "windir=C:\\Hostile",
+    "SystemRoot=C:\\Hostile",
+    "SystemDrive=Z:",
+    "COR_ENABLE_PROFILING=1",
+    "COR_PROFILER={11111111-2222-3333-4444-555555555555}",
+    "__COMPAT_LAYER=RunAsInvoker",
+    "PSModulePath=C:\\Hostile",
+    "USERNAME=Lucja",
+    "USERDOMAIN=BRELLIX-PC",
+    "USERPROFILE=C:\\Users\\Lucja",
+    "HOMEDRIVE=C:",
+    "HOMEPATH=\\Users\\Lucja",
+    "APPDATA=C:\\Users\\Lucja\\AppData\\Roaming",
+    "LOCALAPPDATA=C:\\Users\\Lucja\\AppData\\Local",
+};
+// The machine's variables, as the stand-in's CreateEnvironmentBlock gives
+// them; the launcher drops SYSTEM's USERNAME, which names no user.
+const std::vector<std::string> kMachineEnvironment = {"ComSpec=%SystemRoot%\\system32\\cmd.exe",
+                                                      "Path=%SystemRoot%\\system32;%SystemRoot%",
+                                                      "SystemDrive=%SystemDrive%",
+                                                      "SystemRoot=%SystemRoot%",
+                                                      "TEMP=%SystemRoot%\\TEMP",
+                                                      "TMP=%SystemRoot%\\TEMP",
+                                                      "USERNAME=SYSTEM",
+                                                      "windir=%SystemRoot%"};
+
+// How far the walk reached when these checks were written, before the
+// second and third faults reached every call: a walk that stops finding
+// calls falls below it.
+struct Reach
+{
+    size_t calls;
+    int cases[kMostFaults + 1]; // by the number of faults, from one
+};
 
 struct LauncherPath
 {
+    friend void PrintTo(const LauncherPath& path, std::ostream* out) { *out << path.name; }
     const char* name;
+    WalkExpectation expected;
     std::function<void(const DriveC&)> script;
+    Reach least;
 };
 
+void PutForeignThings(const DriveC& drive, const std::string& folder)
+{
+    drive.MakeFolder(folder + "\\" + kFirstFolderName);
+    drive.PutFile(folder + "\\" + kFirstFolderName + "\\QuenfoldSetup.msi", kForeignPackage);
+    drive.PutFile(folder + "\\QuenfoldSetup.msi", kForeignFile);
+}
+
+WalkExpectation Expected(int edition, const std::string& installedProduct = "")
+{
+    return {edition, installedProduct, {{32, kPackage32}, {64, kPackage64}}, kHostileEnvironment, kMachineEnvironment};
+}
+
 const std::vector<LauncherPath> kPaths = {
-    {"fresh", [](const DriveC&) { standin::SetComponentState(marker::k32[2], INSTALLSTATE_LOCAL); }},
-    {
-        "reinstall",
-        [](const DriveC&) {
-            standin::SetComponentState(marker::k64, INSTALLSTATE_LOCAL);
-            standin::SetInstalledProducts({kProduct64});
-        },
-    },
-    {
-        "Polish",
-        [](const DriveC&) {
-            standin::SetComponentState(marker::k32[0], INSTALLSTATE_SOURCE);
-            standin::SetRelatedProduct(kPolish32, ERROR_SUCCESS, kProduct64);
-        },
-    },
-    {"no Outlook", [](const DriveC&) {}},
-    {"trial", [](const DriveC&) { standin::SetComponentState(marker::kTrial, INSTALLSTATE_LOCAL); }},
-    {
-        "SYSTEM",
-        [](const DriveC& drive) {
-            standin::SetComponentState(marker::k32[4], INSTALLSTATE_LOCAL);
-            standin::RunAsLocalSystem(true);
-            drive.MakeFolder("C:\\Windows\\SystemTemp");
-        },
-    },
+    {"fresh",
+     Expected(32),
+     [](const DriveC&) { standin::SetComponentState(marker::k32[2], INSTALLSTATE_LOCAL); },
+     {66, {0, 95, 162, 432}}},
+    {"reinstall",
+     Expected(64, kProduct64),
+     [](const DriveC&) {
+         standin::SetComponentState(marker::k64, INSTALLSTATE_LOCAL);
+         standin::SetInstalledProducts({kProduct64});
+     },
+     {63, {0, 86, 162, 432}}},
+    {"Polish",
+     Expected(32),
+     [](const DriveC&) {
+         standin::SetComponentState(marker::k32[0], INSTALLSTATE_SOURCE);
+         standin::SetRelatedProduct(kPolish32, ERROR_SUCCESS, kProduct64);
+     },
+     {19, {0, 26, 0, 0}}},
+    {"no Outlook", Expected(0), [](const DriveC&) {}, {23, {0, 39, 0, 0}}},
+    {"trial",
+     Expected(0),
+     [](const DriveC&) { standin::SetComponentState(marker::kTrial, INSTALLSTATE_LOCAL); },
+     {23, {0, 39, 0, 0}}},
+    {"SYSTEM",
+     Expected(32),
+     [](const DriveC& drive) {
+         standin::SetComponentState(marker::k32[4], INSTALLSTATE_LOCAL);
+         standin::RunAsLocalSystem(true);
+         drive.MakeFolder("C:\\Windows\\SystemTemp");
+         PutForeignThings(drive, "C:\\Windows\\SystemTemp");
+     },
+     {69, {0, 103, 162, 432}}},
 };
 
 struct Fault
 {
-    std::string call;
-    int occurrence;
+    Call call;
     standin::FailureForm form;
 };
 
@@ -69,95 +137,17 @@ std::string Describe(const LauncherPath& path, const std::vector<Fault>& faults)
 {
     std::string text = path.name;
     for (const Fault& fault : faults)
-        text += ", " + fault.call + " #" + std::to_string(fault.occurrence) + " " + fault.form.name;
+        text += ", " + fault.call.first + " #" + std::to_string(fault.call.second) + " " + fault.form.name;
     return text;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// What a run that started no installer may leave: each thing it created
-// and could not remove, scheduled for removal at the restart or not, and
-// named in the box either way.
-void CheckLeftBehind(const std::map<std::string, std::string>& added, const std::string& box,
-                     std::vector<std::string>& broken)
-{
-    std::vector<std::string> pending = standin::PendingDeletions();
-    for (const auto& [path, content] : added) {
-        bool scheduled = std::count(pending.begin(), pending.end(), path) == 1;
-        std::string note =
-            path + " could not be removed; " +
-            (scheduled ? "Windows will remove it when the computer restarts." : "please remove it yourself.");
-        if (!Contains(box, note))
-            broken.push_back(path + " left behind, the box does not say: " + note);
-    }
-    for (const std::string& path : pending)
-        if (added.count(path) == 0)
-            broken.push_back("scheduled for removal, not left by this run: " + path);
-}
-
-// Without user32's MessageBoxA nothing can be shown.
-bool CanShowABox()
-{
-    std::vector<std::string> loaded = standin::LoadedLibraries();
-    std::vector<std::string> notFound = standin::FunctionsNotFound();
-    return std::count(loaded.begin(), loaded.end(), "user32.dll") == 1 &&
-           std::count(notFound.begin(), notFound.end(), "MessageBoxA") == 0;
-}
-
-// The guarantees, as one run shows them; what breaks them, one a line.
-std::vector<std::string> Broken(int exitCode, const std::map<std::string, std::string>& before,
-                                std::map<std::string, std::string> after)
-{
-    std::vector<std::string> broken;
-    if (exitCode != 0)
-        broken.push_back("exit code " + std::to_string(exitCode));
-    for (const auto& [path, content] : before) {
-        auto found = after.find(path);
-        if (found == after.end() || found->second != content)
-            broken.push_back("changed what was there: " + path);
-        else
-            after.erase(found);
-    }
-    std::vector<standin::ShownBox> boxes = standin::Boxes();
-    for (const standin::ShownBox& box : boxes)
-        if (box.text.empty() || box.caption.empty())
-            broken.push_back("a box without text or caption");
-    std::vector<standin::StartedProcess> started = standin::Started();
-    if (started.size() == 1) {
-        const standin::StartedProcess& msiexec = started[0];
-        std::string packagePath = msiexec.directory + "\\QuenfoldSetup.msi";
-        // An error answer of Windows Installer may well choose the other
-        // edition: either package, but whole.
-        std::map<std::string, std::string> whole32 = {{msiexec.directory, kFolderEntry}, {packagePath, kPackage32}};
-        std::map<std::string, std::string> whole64 = {{msiexec.directory, kFolderEntry}, {packagePath, kPackage64}};
-        if ((after != whole32 && after != whole64) || msiexec.application != kMsiexec ||
-            !Contains(msiexec.commandLine, "/i \"" + packagePath + "\""))
-            broken.push_back("installer started without exactly the whole package in a new folder of its own");
-        if (!boxes.empty())
-            broken.push_back("a box beside a started installer");
-    } else if (started.empty() && boxes.size() == 1) {
-        CheckLeftBehind(after, boxes[0].text, broken);
-    } else if (started.empty() && boxes.empty() && !CanShowABox()) {
-        if (!after.empty())
-            broken.push_back("left things behind without a box to name them");
-    } else {
-        broken.push_back(std::to_string(started.size()) + " installers started, " + std::to_string(boxes.size()) +
-                         " boxes");
-    }
-    for (const std::string& misuse : standin::Misuses())
-        broken.push_back(misuse);
-    if (standin::OpenHandleCount() != 0)
-        broken.push_back(std::to_string(standin::OpenHandleCount()) + " handles left open");
-    return broken;
 }
 
 struct RunResult
 {
+    std::string outcome;
     std::vector<std::string> broken;
-    std::vector<std::pair<std::string, int>> calls; // the fallible ones, in order
+    std::vector<Call> calls;      // the fallible ones, in order
+    std::vector<std::string> log; // the stand-in's, the faults' own lines left out
+    std::string rest;             // the log after the last fault, one line each
 };
 
 // The whole run, from the executable's entry, in a fresh process: each
@@ -168,19 +158,34 @@ RunResult RunWithFaults(const LauncherPath& path, const std::vector<Fault>& faul
         ScriptLauncherMachine();
         DriveC drive;
         drive.Mount();
+        drive.MakeFolder("C:\\Hostile");
+        PutForeignThings(drive, "C:\\Windows\\Temp");
         standin::AddResource("MSI", IDR_PACKAGE_X64, kPackage64.data(), kPackage64.size());
         standin::AddResource("MSI", IDR_PACKAGE_X86, kPackage32.data(), kPackage32.size());
+        standin::SetLauncherEnvironment(kHostileEnvironment);
+        standin::SetMachineEnvironment(kMachineEnvironment);
         path.script(drive);
-        for (const Fault& fault : faults)
-            standin::InjectFault(fault.call, fault.occurrence, fault.form);
+        std::vector<Call> faulted;
+        for (const Fault& fault : faults) {
+            standin::InjectFault(fault.call.first, fault.call.second, fault.form);
+            faulted.push_back(fault.call);
+        }
         std::map<std::string, std::string> before = drive.Contents();
         char commandLine[] = "";
         int exitCode = WinMain(standin::Module(), nullptr, commandLine, SW_SHOW);
+        std::vector<Call> calls = standin::FallibleCalls();
         std::string lines;
-        for (const std::string& broken : Broken(exitCode, before, drive.Contents()))
-            lines += "broken " + broken + "\n";
-        for (const auto& [call, occurrence] : standin::FallibleCalls())
+        for (const auto& [call, occurrence] : calls)
             lines += "call " + call + " " + std::to_string(occurrence) + "\n";
+        std::string fired =
+            faults.empty() ? ""
+                           : faults.back().call.first + " #" + std::to_string(faults.back().call.second) + " fails";
+        for (const std::string& line : standin::Log())
+            lines += (!fired.empty() && line.rfind(fired, 0) == 0 ? "fired " : "log ") + line + "\n";
+        RunVerdict verdict = JudgeRun(path.expected, exitCode, before, drive, faulted, calls);
+        lines += "outcome " + verdict.outcome + "\n";
+        for (const std::string& broken : verdict.broken)
+            lines += "broken " + broken + "\n";
         return lines;
     });
     RunResult result;
@@ -188,74 +193,113 @@ RunResult RunWithFaults(const LauncherPath& path, const std::vector<Fault>& faul
     for (std::string kind, rest; lines >> kind && std::getline(lines, rest);) {
         if (kind == "call")
             result.calls.emplace_back(rest.substr(1, rest.rfind(' ') - 1), std::stoi(rest.substr(rest.rfind(' '))));
+        else if (kind == "fired")
+            result.rest.clear();
+        else if (kind == "log" && rest.find(" fails: ") == std::string::npos) {
+            result.log.push_back(rest.substr(1));
+            result.rest += rest.substr(1) + "\n";
+        } else if (kind == "log")
+            continue;
+        else if (kind == "outcome")
+            result.outcome = rest.substr(1);
         else
             result.broken.push_back(kind == "broken" ? rest.substr(1) : kind + rest);
     }
     return result;
 }
 
-class FaultWalkTest : public ::testing::Test
+class FaultWalkTest : public ::testing::TestWithParam<LauncherPath>
 {
 protected:
-    void Expect(const LauncherPath& path, const std::vector<Fault>& faults, std::vector<std::string> broken)
+    RunResult Run(const std::vector<Fault>& faults)
     {
-        ++m_cases;
-        if (!broken.empty() && ++m_failures <= 20)
-            ADD_FAILURE() << Describe(path, faults) << ":\n  " << ::testing::PrintToString(broken);
+        RunResult result = RunWithFaults(GetParam(), faults);
+        ++m_cases[faults.size()];
+        ++m_outcomes[result.outcome];
+        if (!result.broken.empty() && ++m_failures <= 20)
+            ADD_FAILURE() << Describe(GetParam(), faults) << ":\n  " << ::testing::PrintToString(result.broken);
+        return result;
     }
 
-    // After the faults so far, one more on each clean-up call made after
-    // the last of them: a second fault after each first one, and after a
-    // failed removal a third on its scheduling for the restart.
-    void WalkCleanUpFaults(const LauncherPath& path, const std::vector<Fault>& faults,
-                           const std::vector<std::pair<std::string, int>>& calls)
+    // One more fault, in each of its forms, on every call that this run
+    // makes after its last fault and the unfaulted run does not make: what
+    // runs only after a first fault. And so on, up to the most faults. Two
+    // kinds of run are not walked further, since the same calls failing in
+    // the same way give the same runs: one that goes on word for word as
+    // one walked further already, from its last fault on, with the same
+    // calls to fail (another form of the same error answer, say); and one
+    // whose last fault changed nothing but its own line (a library loaded
+    // first that is not there, say), where a further fault does what it
+    // does without that one, as a case with one fault less.
+    void WalkFurther(const std::vector<Fault>& faults, const RunResult& run, const RunResult& before)
     {
-        const Fault& last = faults.back();
-        auto at = std::find(calls.begin(), calls.end(), std::make_pair(last.call, last.occurrence));
-        for (auto next = at + 1; at != calls.end() && next != calls.end(); ++next) {
-            if (kCleanUpCalls.count(next->first) == 0 || (faults.size() == 2 && next->first != "MoveFileExA"))
-                continue;
-            for (const standin::FailureForm& form : standin::FailureForms().at(next->first)) {
+        if (faults.size() == kMostFaults || ChangedNothing(run.log, before.log))
+            return;
+        auto last = std::find(run.calls.begin(), run.calls.end(), faults.back().call);
+        std::vector<Call> after;
+        for (auto next = last; next != run.calls.end() && ++next != run.calls.end();)
+            if (m_unfaulted.count(*next) == 0)
+                after.push_back(*next);
+        std::string rest = std::to_string(faults.size()) + "\n" + run.rest;
+        for (const Call& call : after)
+            rest += call.first + " " + std::to_string(call.second) + "\n";
+        if (after.empty() || !m_walked.insert(rest).second)
+            return;
+        for (const Call& call : after)
+            for (const standin::FailureForm& form : standin::FailureForms().at(call.first)) {
                 std::vector<Fault> more = faults;
-                more.push_back({next->first, next->second, form});
-                RunResult result = RunWithFaults(path, more);
-                Expect(path, more, result.broken);
-                ++m_byFaults[more.size()];
-                if (more.size() < kMostFaults)
-                    WalkCleanUpFaults(path, more, result.calls);
+                more.push_back({call, form});
+                WalkFurther(more, Run(more), run);
             }
-        }
     }
 
-    static const size_t kMostFaults = 3;
-    int m_cases = 0;
-    std::map<size_t, int> m_byFaults; // cases by their number of faults
+    // Whether a run's log, its fault's own line left out, is the log of the
+    // run without that fault, but for the failed call's own line.
+    static bool ChangedNothing(const std::vector<std::string>& log, const std::vector<std::string>& before)
+    {
+        if (log == before)
+            return true;
+        auto differ = std::mismatch(log.begin(), log.end(), before.begin(), before.end());
+        return differ.second != before.end() && std::equal(differ.first, log.end(), differ.second + 1, before.end());
+    }
+
+    std::set<Call> m_unfaulted;
+    std::set<std::string> m_walked; // the rests of the runs walked further
+    std::map<size_t, int> m_cases;  // by the number of faults
+    std::map<std::string, int> m_outcomes;
     int m_failures = 0;
 };
 
 } // namespace
 
-TEST_F(FaultWalkTest, EveryFailingCallOnEveryPathKeepsTheGuarantees)
+TEST_P(FaultWalkTest, EveryFailingCallKeepsTheGuarantees)
 {
-    for (const LauncherPath& path : kPaths) {
-        RunResult clean = RunWithFaults(path, {});
-        Expect(path, {}, clean.broken);
-        const std::vector<std::pair<std::string, int>>& calls = clean.calls;
-        m_byFaults.clear();
-        for (const auto& [call, occurrence] : calls) {
-            auto forms = standin::FailureForms().find(call);
-            ASSERT_NE(standin::FailureForms().end(), forms) << call << " has no failure forms";
-            for (const standin::FailureForm& form : forms->second) {
-                std::vector<Fault> first = {{call, occurrence, form}};
-                RunResult faulted = RunWithFaults(path, first);
-                Expect(path, first, faulted.broken);
-                ++m_byFaults[1];
-                WalkCleanUpFaults(path, first, faulted.calls);
-            }
+    const LauncherPath& path = GetParam();
+    RunResult unfaulted = Run({});
+    std::vector<Call> clean = unfaulted.calls;
+    m_unfaulted = std::set<Call>(clean.begin(), clean.end());
+    for (const Call& call : clean) {
+        auto forms = standin::FailureForms().find(call.first);
+        ASSERT_NE(standin::FailureForms().end(), forms) << call.first << " has no failure forms";
+        for (const standin::FailureForm& form : forms->second) {
+            std::vector<Fault> first = {{call, form}};
+            WalkFurther(first, Run(first), unfaulted);
         }
-        std::cout << path.name << ": " << calls.size() << " fallible calls; cases with one fault " << m_byFaults[1]
-                  << ", two " << m_byFaults[2] << ", three " << m_byFaults[3] << "\n";
     }
-    std::cout << m_cases << " cases in all, " << m_failures << " broke a guarantee\n";
+    std::cout << path.name << ": " << clean.size() << " fallible calls; cases with one fault " << m_cases[1] << ", two "
+              << m_cases[2] << ", three " << m_cases[3] << "; outcomes:";
+    for (const auto& [outcome, count] : m_outcomes)
+        std::cout << " " << outcome << " " << count << ";";
+    std::cout << " " << m_failures << " broke a guarantee\n";
     EXPECT_EQ(0, m_failures);
+    EXPECT_GE(clean.size(), path.least.calls);
+    for (size_t faults = 1; faults <= kMostFaults; ++faults)
+        EXPECT_GE(m_cases[faults], path.least.cases[faults]) << "cases with " << faults << " faults";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FaultWalkTest, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<LauncherPath>& info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });

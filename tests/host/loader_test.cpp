@@ -10,20 +10,41 @@
 #include "drive_c.h"
 #include "fresh_process.h"
 #include "launcher_fixture.h"
+#include "launcher_messages.h"
 #include "resource.h"
 
 namespace {
 
 const char kSystem32[] = "C:\\Windows\\system32\\";
+const char kWideSystem32[] = "C:\\Windows\xC5\x81\\system32\\"; // in UTF-8
 const char kUnreachable[] = "The Installer could not reach Windows Installer on this system, so it cannot tell "
                             "whether Microsoft Outlook is installed.\n\nMake sure that Windows Installer is available "
                             "on this system and retry.";
 const std::string kFolder = std::string("C:\\Windows\\Temp\\") + kFirstFolderName;
 const std::string kPolicy = "SetProcessMitigationPolicy(10, no remote 1 no low label 1 prefer system 1)";
 
-std::string Load(const std::string& library, const char* flags)
+std::string Load(const std::string& library, const char* flags, const std::string& system32 = kSystem32)
 {
-    return "LoadLibraryExA(\"" + std::string(kSystem32) + library + "\", " + flags + ")";
+    return "LoadLibraryExW(\"" + system32 + library + "\", " + flags + ")";
+}
+
+// Without the loader update: the current directory out of the search,
+// then each library that Windows' own load by name later, by its full path.
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<std::string> Fallback()
+{
+    std::vector<std::string> calls = {"SetDllDirectoryA(\"\")"};
+    std::istringstream names("apphelp clbcatq comctl32 cryptbase cryptsp dbghelp dwmapi msimg32 mspatcha ntmarta "
+                             "oleacc profapi propsys riched20 rsaenh secur32 setupapi shlwapi sxs userenv uxtheme "
+                             "version winmm wtsapi32");
+    for (std::string name; names >> name;)
+        calls.push_back(Load(name + ".dll", "0x8"));
+    return calls;
 }
 
 // The search's calls, then the four libraries of a whole run loaded.
@@ -51,7 +72,7 @@ struct LoaderCase
 bool IsLoaderCall(const std::string& line)
 {
     for (const char* call :
-         {"SetDefaultDllDirectories(", "SetDllDirectoryA(", "SetProcessMitigationPolicy(", "LoadLibraryExA("})
+         {"SetDefaultDllDirectories(", "SetDllDirectoryA(", "SetProcessMitigationPolicy(", "LoadLibraryExW("})
         if (line.rfind(call, 0) == 0)
             return true;
     return false;
@@ -110,20 +131,40 @@ INSTANTIATE_TEST_SUITE_P(
                        RegisterOutlook32();
                        standin::RemoveFunction("SetDefaultDllDirectories");
                    },
-                   FullRun({"SetDllDirectoryA(\"\")", kPolicy}, "0x8"), ""},
+                   FullRun(Joined(Fallback(), {kPolicy}), "0x8"), ""},
+        LoaderCase{"WithoutSetDefaultDllDirectoriesALibraryThatIsNotThereIsNotLoaded",
+                   [] {
+                       RegisterOutlook32();
+                       standin::RemoveFunction("SetDefaultDllDirectories");
+                       standin::RemoveLibrary("cryptbase.dll");
+                   },
+                   FullRun(Joined(Fallback(), {kPolicy}), "0x8"), ""},
         LoaderCase{
             "SetDefaultDllDirectoriesRefusedTakesTheFallback",
             [] {
                 RegisterOutlook32();
                 standin::InjectFault("SetDefaultDllDirectories", 1, {"invalid parameter", ERROR_INVALID_PARAMETER});
             },
-            FullRun({"SetDefaultDllDirectories(0x800)", "SetDllDirectoryA(\"\")", kPolicy}, "0x8"), ""},
+            FullRun(Joined({"SetDefaultDllDirectories(0x800)"}, Joined(Fallback(), {kPolicy})), "0x8"), ""},
         LoaderCase{"WithoutTheImagePolicyStillStarts",
                    [] {
                        RegisterOutlook32();
                        standin::RemoveFunction("SetProcessMitigationPolicy");
                    },
                    FullRun({"SetDefaultDllDirectories(0x800)"}, "0x800"), ""},
+        // A best-fit narrow name of the system directory may name another
+        // folder: the libraries come from the folder the wide name names.
+        LoaderCase{"SystemFolderNamedOutsideTheCodePageLoadsByItsWideName",
+                   [] {
+                       RegisterOutlook32();
+                       standin::SetSystemDirectory("C:\\Windows?\\system32");
+                       standin::SetWideSystemDirectory(std::string(kWideSystem32, sizeof kWideSystem32 - 2));
+                       standin::SetWindowsDirectory("C:\\Windows?");
+                       standin::SetWideWindowsDirectory("C:\\Windows\xC5\x81");
+                   },
+                   {"SetDefaultDllDirectories(0x800)", kPolicy, Load("user32.dll", "0x800", kWideSystem32),
+                    Load("msi.dll", "0x800", kWideSystem32)},
+                   kTempFolderNotFound},
         LoaderCase{"WindowsInstallerThatDoesNotLoadIsNotAMissingOutlook",
                    [] { standin::RemoveLibrary("msi.dll"); },
                    {"SetDefaultDllDirectories(0x800)", kPolicy, Load("user32.dll", "0x800"), Load("msi.dll", "0x800")},
@@ -170,4 +211,35 @@ TEST(LoaderWithoutUser32, NoOutlookEndsWithoutABox)
     EXPECT_EQ((std::vector<std::string>{"exit 0", "SetDefaultDllDirectories(0x800)", kPolicy,
                                         Load("user32.dll", "0x800"), Load("msi.dll", "0x800")}),
               RunFromTheEntry(c));
+}
+
+// Each by its full path, so that one this Windows lacks is looked for
+// nowhere else and simply not loaded; the positive control loads them all.
+TEST(LoaderWithoutTheLoaderUpdate, LoadsTheLibrariesThatAreThereFirst)
+{
+    auto loaded = [](const std::string& missing) {
+        return InFreshProcess([&missing] {
+            ScriptLauncherMachine();
+            DriveC drive;
+            drive.Mount();
+            standin::AddResource("MSI", IDR_PACKAGE_X86, "package", 7);
+            RegisterOutlook32();
+            standin::RemoveFunction("SetDefaultDllDirectories");
+            if (!missing.empty())
+                standin::RemoveLibrary(missing);
+            char commandLine[] = "";
+            WinMain(standin::Module(), nullptr, commandLine, SW_SHOW);
+            std::string names;
+            for (const std::string& name : standin::LoadedLibraries())
+                names += name + " ";
+            return names + "-> " + std::to_string(standin::Started().size()) + " started";
+        });
+    };
+    const std::string first = "apphelp.dll clbcatq.dll comctl32.dll ";
+    const std::string rest = "cryptsp.dll dbghelp.dll dwmapi.dll msimg32.dll mspatcha.dll ntmarta.dll oleacc.dll "
+                             "profapi.dll propsys.dll riched20.dll rsaenh.dll secur32.dll setupapi.dll shlwapi.dll "
+                             "sxs.dll userenv.dll uxtheme.dll version.dll winmm.dll wtsapi32.dll user32.dll msi.dll "
+                             "advapi32.dll userenv.dll -> 1 started";
+    EXPECT_EQ(first + "cryptbase.dll " + rest, loaded(""));
+    EXPECT_EQ(first + rest, loaded("cryptbase.dll"));
 }

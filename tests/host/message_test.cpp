@@ -21,6 +21,10 @@ const std::string kNotStartedHead = "The Installer could not start Windows Insta
                                     kFolder +
                                     ".\n\nStarting Windows Installer failed with error 5: Access is denied.\n\n";
 const std::string kNotStartedAdvice = "\n\nMake sure that Windows Installer is available on this system and retry.";
+const std::string kBothGoAtTheRestart =
+    kNotStartedHead + "The package " + kPackage +
+    " could not be removed; Windows will remove it when the computer restarts.\nThe folder " + kFolder +
+    " could not be removed; Windows will remove it when the computer restarts." + kNotStartedAdvice;
 const std::string kNotWrittenHead = "The Installer could not write the installation package into a new folder in "
                                     "C:\\Windows\\Temp.\n\nWriting the package file failed with error 112: There is "
                                     "not enough space on the disk.\n\n";
@@ -70,6 +74,10 @@ TEST_P(MessageTest, TellsWhatFailedAndWhatWasLeft)
     EXPECT_EQ(GetParam().caption, boxes[0].caption);
     EXPECT_EQ(GetParam().pending, standin::PendingDeletions());
     EXPECT_TRUE(standin::Started().empty());
+    // What the box says Windows will remove at the restart goes then.
+    standin::Restart();
+    for (const std::string& path : GetParam().pending)
+        EXPECT_FALSE(FileExists(m_drive.Native(path))) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,10 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Fail("CreateProcessA", kAccessDenied);
                         Fail("DeleteFileA", kSharingViolation);
                     },
-                    kNotStartedHead + "The package " + kPackage +
-                        " could not be removed; Windows will remove it when the computer restarts.\nThe folder " +
-                        kFolder + " could not be removed; Windows will remove it when the computer restarts." +
-                        kNotStartedAdvice,
+                    kBothGoAtTheRestart,
                     "Q7QuenfoldSetupBootEN",
                     {kPackage, kFolder}},
         MessageCase{"FolderLeftThoughRemovalSaidDoneGoesAtTheRestart",
@@ -114,6 +119,40 @@ INSTANTIATE_TEST_SUITE_P(
                         ".\n\nStarting Windows Installer failed with error 193: C:\\Windows\\system32\\msiexec.exe "
                         "is not a valid Win32 application.\n\nThe package and its folder were removed." +
                         kNotStartedAdvice},
+        // A file still being deleted answers "access denied": it may well
+        // be there, so it is scheduled and named.
+        MessageCase{"PackageLeftWhoseLookIsRefusedGoesAtTheRestart",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", kAccessDenied);
+                        Fail("DeleteFileA", {"left on close", ERROR_SUCCESS, true, false});
+                        Fail("GetFileAttributesA", kAccessDenied);
+                    },
+                    kBothGoAtTheRestart,
+                    "Q7QuenfoldSetupBootEN",
+                    {kPackage, kFolder}},
+        // The generator sets no error: the taken name's is not its own.
+        MessageCase{"RandomNameFailingAfterATakenNameTellsItsOwnError",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateDirectoryA", {"name taken", ERROR_ALREADY_EXISTS});
+                        Fail("RtlGenRandom", {"generator failed", ERROR_SUCCESS, false, false}, 2);
+                    },
+                    "The Installer could not write the installation package into a new folder in C:\\Windows\\Temp."
+                    "\n\nDrawing a random name for the folder failed with error 31.\n\n" +
+                        kNotWrittenAdvice},
+        // Windows would not remove the folder at the restart with the
+        // package still in it: both are the user's to remove.
+        MessageCase{"PackageThatCannotGoNorBeScheduledKeepsItsFolderToo",
+                    [] {
+                        RegisterOutlook32();
+                        Fail("CreateProcessA", kAccessDenied);
+                        Fail("DeleteFileA", kAccessDenied);
+                        Fail("MoveFileExA", kAccessDenied);
+                    },
+                    kNotStartedHead + "The package " + kPackage +
+                        " could not be removed; please remove it yourself.\nThe folder " + kFolder +
+                        " could not be removed; please remove it yourself." + kNotStartedAdvice},
         MessageCase{"FolderThatCannotGoNorBeScheduledIsNamed",
                     [] {
                         RegisterOutlook32();

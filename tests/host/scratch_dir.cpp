@@ -2,16 +2,30 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+namespace {
+
+// In memory where the machine has it: the fault walk makes and removes a
+// drive for each of its thousands of runs, and a disk's file system may
+// wait for each freed block to be discarded.
+std::string Base()
+{
+    struct stat info;
+    return stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
+} // namespace
+
 ScratchDir::ScratchDir()
 {
-    char pattern[] = "/tmp/quenfold-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    std::string pattern = Base() + "/quenfold-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }

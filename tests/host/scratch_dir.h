@@ -2,7 +2,8 @@
 
 #include <string>
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory under /dev/shm (or /tmp where there is none), removed
+// with everything in it at the end.
 class ScratchDir
 {
 public:

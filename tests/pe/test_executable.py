@@ -90,7 +90,9 @@ class Executable(unittest.TestCase):
         self.assertEqual({"kernel32.dll", "msvcrt.dll"}, imported)
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
         names = {imp.name.decode() for entry in self.pe.DIRECTORY_ENTRY_IMPORT for imp in entry.imports if imp.name}
-        self.assertTrue({"LoadLibraryExA", "GetProcAddress", "GetSystemDirectoryA"} <= names)
+        # The system libraries by the system directory's wide name.
+        self.assertTrue({"LoadLibraryExW", "GetProcAddress", "GetSystemDirectoryW"} <= names)
+        self.assertNotIn("LoadLibraryExA", names)
         # Looked up at run time: Vista and 7 without the loader update lack
         # the first two, Vista, 7 and 8 the image-load policy's.
         self.assertFalse({"SetDefaultDllDirectories", "AddDllDirectory", "SetProcessMitigationPolicy"} & names)

@@ -146,12 +146,13 @@ class LauncherScenario(unittest.TestCase):
         self.assertIn(PRODUCT_X64 if bits == 64 else PRODUCT_X86, self.prefix.products(), "the stand-in registered "
                                                                                            "nothing")
 
-    def libraries_of_a_clean_run(self, expect_box):
-        """The libraries that a run loads in a copy of this scenario's prefix."""
+    def libraries_of_a_clean_run(self, expect_box, source=None):
+        """The libraries that a run of the launcher (or of the build at
+        source) loads in a copy of this scenario's prefix."""
         self.prefix.wait_idle()
         clean = prefixes.scenario(f"{self.id()}-clean-{os.getpid()}", self.prefix)
         try:
-            return planted.libraries_of_a_run(clean, install_launcher(clean), expect_box)
+            return planted.libraries_of_a_run(clean, install_launcher(clean, source=source), expect_box)
         finally:
             clean.remove()
 
