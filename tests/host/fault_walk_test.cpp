@@ -62,9 +62,8 @@ const std::vector<std::string> kMachineEnvironment = {"ComSpec=%SystemRoot%\\sys
                                                       "USERNAME=SYSTEM",
                                                       "windir=%SystemRoot%"};
 
-// How far the walk reached when these checks were written, before the
-// second and third faults reached every call: a walk that stops finding
-// calls falls below it.
+// How far the walk reaches: a walk that stops finding calls, or cases
+// after a first fault, falls below it.
 struct Reach
 {
     size_t calls;
@@ -96,26 +95,26 @@ const std::vector<LauncherPath> kPaths = {
     {"fresh",
      Expected(32),
      [](const DriveC&) { standin::SetComponentState(marker::k32[2], INSTALLSTATE_LOCAL); },
-     {66, {0, 95, 162, 432}}},
+     {75, {0, 107, 333, 1619}}},
     {"reinstall",
      Expected(64, kProduct64),
      [](const DriveC&) {
          standin::SetComponentState(marker::k64, INSTALLSTATE_LOCAL);
          standin::SetInstalledProducts({kProduct64});
      },
-     {63, {0, 86, 162, 432}}},
+     {72, {0, 98, 350, 1624}}},
     {"Polish",
      Expected(32),
      [](const DriveC&) {
          standin::SetComponentState(marker::k32[0], INSTALLSTATE_SOURCE);
          standin::SetRelatedProduct(kPolish32, ERROR_SUCCESS, kProduct64);
      },
-     {19, {0, 26, 0, 0}}},
-    {"no Outlook", Expected(0), [](const DriveC&) {}, {23, {0, 39, 0, 0}}},
+     {19, {0, 26, 225, 1540}}},
+    {"no Outlook", Expected(0), [](const DriveC&) {}, {23, {0, 39, 231, 1540}}},
     {"trial",
      Expected(0),
      [](const DriveC&) { standin::SetComponentState(marker::kTrial, INSTALLSTATE_LOCAL); },
-     {23, {0, 39, 0, 0}}},
+     {23, {0, 39, 231, 1540}}},
     {"SYSTEM",
      Expected(32),
      [](const DriveC& drive) {
@@ -124,7 +123,7 @@ const std::vector<LauncherPath> kPaths = {
          drive.MakeFolder("C:\\Windows\\SystemTemp");
          PutForeignThings(drive, "C:\\Windows\\SystemTemp");
      },
-     {69, {0, 103, 162, 432}}},
+     {78, {0, 114, 333, 1619}}},
 };
 
 struct Fault
