@@ -46,6 +46,16 @@ def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
+def warnings(report):
+    """The warnings a report calls for: no signature, or a signature without a time stamp."""
+    if not re.search(r"^\| signed \| yes \|$", report, re.M):
+        return ["Warning: the executable is NOT signed (no QUENFOLD_SIGN_CERTIFICATE given)"]
+    if re.search(r"^\| time stamp \| none \|$", report, re.M):
+        return ["Warning: the signature has NO time stamp (no QUENFOLD_SIGN_TIMESTAMP_URL given): it stops being "
+                "valid when the certificate expires"]
+    return []
+
+
 def main(folder, report_inputs, test_log, wine_cache):
     folder, test_log = pathlib.Path(folder), pathlib.Path(test_log)
     inputs = json.loads(pathlib.Path(report_inputs).read_text())
@@ -69,12 +79,8 @@ def main(folder, report_inputs, test_log, wine_cache):
     skipped = sum(1 for _, case, result in rows if case and result.startswith("skipped"))
     print(f"Tests: {sum(1 for _, case, _ in rows if not case)} passed; {skipped} cases skipped, each with its reason "
           "in the report")
-    signer = re.search(r"^\| signer \| (.*) \|$", text, re.M)
-    if signer is None:
-        print("Warning: the executable is NOT signed (no QUENFOLD_SIGN_CERTIFICATE given)")
-    elif "no time stamp" in signer.group(1):
-        print("Warning: the signature has NO time stamp (no QUENFOLD_SIGN_TIMESTAMP_URL given): it stops being "
-              "valid when the certificate expires")
+    for warning in warnings(text):
+        print(warning)
     print(f"The release is in {folder}")
 
 

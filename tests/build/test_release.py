@@ -16,8 +16,9 @@ EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 VERSION = IDENTITY["version"]
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
-INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
-          "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_TIMESTAMP_URL"]
+INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON",
+          "QUENFOLD_SIGN_CERTIFICATE", "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_PKCS11_MODULE",
+          "QUENFOLD_SIGN_CA", "QUENFOLD_SIGN_TSA_CA", "QUENFOLD_SIGN_TIMESTAMP_URL", "QUENFOLD_SIGN_TIMESTAMP_TIMEOUT"]
 
 
 def digest(path):
@@ -66,12 +67,14 @@ class Report(unittest.TestCase):
     REPORT = EXE.parent / "release-report.md"
 
     def package_line(self, bits, slot, package):
+        """The package's row, up to its signer, and the signer: "unsigned" or a signer's name."""
         edition = IDENTITY[slot]
         properties = dict(line.split("\t", 1) for line in msiinfo("export", package, "Property").splitlines()[3:])
         package_code = re.search(r"^Revision number \(UUID\): (.*)$", msiinfo("suminfo", package), re.M).group(1)
+        signed = "\x05DigitalSignature" in msiinfo("streams", package).splitlines()
         return (f"| {bits} (MSI {edition['resource']}) | {package.name} | {package.stat().st_size} bytes | "
                 f"{digest(package)} | {edition['platform']} | {edition['productCode']} | {properties['UpgradeCode']} | "
-                f"{properties['ProductVersion']} | {package_code} |")
+                f"{properties['ProductVersion']} | {package_code} | "), signed
 
     def test_names_the_executable_and_both_packages(self):
         text = self.REPORT.read_text()
@@ -79,10 +82,21 @@ class Report(unittest.TestCase):
         for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |",
                      f"| signed | {'yes' if signed else 'no'} |",
                      f'| file version | {VERSION} ("{VERSION.replace(".", ",")}") |',
-                     f'| product version | {VERSION} ("{VERSION.replace(".", ",")}") |',
-                     self.package_line("64-bit", "x64", PACKAGE_X64), self.package_line("32-bit", "x86", PACKAGE_X86)):
+                     f'| product version | {VERSION} ("{VERSION.replace(".", ",")}") |'):
             self.assertIn(line + "\n", text)
-        self.assertEqual(signed, "| signer | " in text)
+        signed_packages = False
+        for bits, slot, package in (("64-bit", "x64", PACKAGE_X64), ("32-bit", "x86", PACKAGE_X86)):
+            start, package_signed = self.package_line(bits, slot, package)
+            signed_packages |= package_signed
+            self.assertRegex(text, re.escape(start) + (r"[^|\n]+, issued by [^|\n]+ \|\n" if package_signed
+                                                       else r"unsigned \|\n"))
+        # A signed build's signature, verified with the CAs it was built with.
+        signature_rows = ["signer", "signer's issuer", "signer's serial number", "signer's validity", "time stamp",
+                          "verified"]
+        self.assertEqual(signature_rows if signed else [],
+                         re.findall(r"^\| (signer|signer's \w+(?: number)?|time stamp|verified) \|", text, re.M))
+        if signed:
+            self.assertIn("| verified | yes |\n", text)
         icon = pathlib.Path(json.loads((EXE.parent / "release-report-inputs.json").read_text())["icon"])
         self.assertIn(f"| icon | {icon.name}, SHA-256 {digest(icon)} |\n", text)
         self.assertRegex(text, r"\| source commit \| ([0-9a-f]{40}(, with changes not committed)?|none: the source "
@@ -90,7 +104,8 @@ class Report(unittest.TestCase):
         tools = re.findall(r"^\| (compiler|binutils|windres|msitools \(msiinfo, wixl, msibuild\)|osslsigncode|Wine) \| "
                            r"(.+) \|$", text, re.M)
         self.assertEqual(["compiler", "binutils", "windres", "msitools (msiinfo, wixl, msibuild)"]
-                         + (["osslsigncode"] if signed else []) + ["Wine"], [name for name, _ in tools])
+                         + (["osslsigncode"] if signed or signed_packages else []) + ["Wine"],
+                         [name for name, _ in tools])
         self.assertTrue(all(re.search(r"\d+\.\d+", version) for _, version in tools), tools)
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
 
