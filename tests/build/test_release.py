@@ -1,5 +1,6 @@
 """A release in one command: the workflow's steps, its refusal without the
-maker's packages, and the release report the build writes."""
+maker's packages, the earlier release's folder removed before any check,
+and the release report the build writes."""
 import hashlib
 import json
 import os
@@ -10,7 +11,7 @@ import unittest
 
 import pefile
 
-from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, tracked_copy
+from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, cmake_configure, tracked_copy
 
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 VERSION = IDENTITY["version"]
@@ -19,6 +20,7 @@ PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
 INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON",
           "QUENFOLD_SIGN_CERTIFICATE", "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_PKCS11_MODULE",
           "QUENFOLD_SIGN_CA", "QUENFOLD_SIGN_TSA_CA", "QUENFOLD_SIGN_TIMESTAMP_URL", "QUENFOLD_SIGN_TIMESTAMP_TIMEOUT"]
+RELEASE_FILES = ["Q7QuenfoldSetupBootEN.exe", "SHA256SUMS", "release-report.md"]
 
 
 def digest(path):
@@ -56,6 +58,33 @@ class Workflow(ConfigureTest):
             self.assertRejected(done, "in the environment, set QUENFOLD_PACKAGE_X86 to the package for a 32-bit "
                                       "Outlook")
             self.assertNotIn("QUENFOLD_PACKAGE_X64", " ".join(done.stderr.split()))
+
+
+class EarlierReleaseFolder(ConfigureTest):
+    def configure_release(self, tree, dist):
+        """A release refused at its first check: one package not given."""
+        return cmake_configure(tree / "build", QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
+                               QUENFOLD_PACKAGE_X64=PACKAGE_X64)
+
+    def test_removed_before_the_first_check(self):
+        with ScratchTree() as tree:
+            dist = tree / "release-2.0.0.1"
+            dist.mkdir()
+            for name in RELEASE_FILES:
+                (dist / name).write_text("an earlier release's\n")
+            self.assertRejected(self.configure_release(tree, dist), "set QUENFOLD_PACKAGE_X86")
+            self.assertFalse(dist.exists())
+
+    def test_a_folder_that_holds_other_files_is_refused_and_they_stay(self):
+        with ScratchTree() as tree:
+            dist = tree / "releases"
+            dist.mkdir()
+            (dist / "notes.txt").write_text("the maker's\n")
+            (dist / "Q7QuenfoldSetupBootEN.exe").write_text("an earlier release's\n")
+            self.assertRejected(self.configure_release(tree, dist),
+                                f"The release folder {dist} (QUENFOLD_DIST) holds files no release wrote "
+                                f"({dist / 'notes.txt'}): give a folder for the release alone, or move them")
+            self.assertEqual(["notes.txt"], [path.name for path in dist.iterdir()])
 
 
 def msiinfo(*args):

@@ -9,7 +9,8 @@ that only our development packages can finish skipped, and leaves a
 release folder with the signed executable, its report and their sums. The
 signature still verifies after the certificate expired, where one without
 a time stamp does not; the PIN is nowhere in the build tree, the release
-folder or the output."""
+folder or the output. The release folder step then refuses what was not
+tested, changing nothing in the folder."""
 import hashlib
 import json
 import os
@@ -101,6 +102,11 @@ def verify(exe, env, at=None):
     return subprocess.run(command, capture_output=True, text=True)
 
 
+def snapshot(folder):
+    """Each file's bytes and modification time."""
+    return {path.name: (path.read_bytes(), path.stat().st_mtime_ns) for path in folder.iterdir()}
+
+
 @unittest.skipIf(os.environ["QUENFOLD_MAKER_PACKAGES"] == "1",
                  "run from a build of our development packages: inside the release it would release itself again")
 class ReleaseWithWizardPackages(unittest.TestCase):
@@ -131,6 +137,8 @@ class ReleaseWithWizardPackages(unittest.TestCase):
                       if path.is_file() and token.pin.encode() in path.read_bytes()]
             self.assertEqual([], leaked, "files holding the PIN")
             self.assertNotIn(token.pin, output)
+
+            self.assertReleaseFolderRefusesWhatWasNotTested(source, env, dist)
 
         for line in ('| file version | 2.0.0.1 ("2,0,0,1") |', '| product version | 2.0.0.1 ("2,0,0,1") |',
                      "| source commit | none: the source tree is no git checkout |",
@@ -184,6 +192,44 @@ class ReleaseWithWizardPackages(unittest.TestCase):
         self.assertNotEqual(0, expired.returncode)
         self.assertIn("Error: certificate has expired", expired.stdout)
         self.assertIn("Signature verification: failed", expired.stdout)
+
+    def assertReleaseFolderRefusesWhatWasNotTested(self, source, env, dist):
+        """The release folder step alone, after a passing release: an executable
+        not the tested one, a source changed since, a later partial test run."""
+        build = source / "build" / "release"
+        before = snapshot(dist)
+
+        def release_folder(*fragments):
+            done = subprocess.run(["cmake", "--build", "--preset", "release-folder"], cwd=source, env=env,
+                                  capture_output=True, text=True, timeout=300)
+            self.assertNotEqual(0, done.returncode, done.stdout)
+            said = " ".join((done.stdout + done.stderr).split())
+            for fragment in fragments:
+                self.assertIn(fragment, said)
+            self.assertEqual(before, snapshot(dist))
+
+        exe = build / "Q7QuenfoldSetupBootEN.exe"
+        tested = exe.read_bytes()
+        exe.write_bytes(tested + b"\0")
+        release_folder(f"{exe} (SHA-256 {hashlib.sha256(tested + bytes(1)).hexdigest()}) is not the one the tests "
+                       f"ran on (SHA-256 {hashlib.sha256(tested).hexdigest()})",
+                       "run the whole release workflow again", "No release folder written.")
+        exe.write_bytes(tested)
+
+        changed = source / "app" / "setup_edition.cpp"
+        original, times = changed.read_text(), changed.stat()
+        changed.write_text(original + "\n")
+        release_folder("The executable is out of date with its sources or inputs (the build would redo",
+                       "Building CXX object app/CMakeFiles/quenfold_app.dir/setup_edition.cpp.obj",
+                       "No release folder written.")
+        changed.write_text(original)
+        os.utime(changed, ns=(times.st_atime_ns, times.st_mtime_ns))
+
+        partial = subprocess.run(["ctest", "--preset", "release", "-R", "^pe\\.executable$"], cwd=source, env=env,
+                                 capture_output=True, text=True, timeout=300)
+        self.assertEqual(0, partial.returncode, partial.stdout[-3000:])
+        release_folder("The last test run did not pass every test of the suite (without a result: ",
+                       "e2e.test_deployment", "No release folder written.")
 
 if __name__ == "__main__":
     unittest.main()
