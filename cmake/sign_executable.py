@@ -35,7 +35,7 @@ def answer_of(output):
     """What a time-stamp server answered, as osslsigncode's output tells."""
     reasons = openssl_reasons(output)
     if reasons:
-        return reasons
+        return reasons.split("; ")[0]  # the first is the cause; the rest say where it surfaced
     lines = [line for line in output.splitlines() if line.strip() and not line.startswith(
         ("PE checksum", "Connecting to", "Failed", "Use the"))]
     return "; ".join(lines) or "no time stamp"

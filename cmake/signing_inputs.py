@@ -196,7 +196,7 @@ def main():
                 chain.write_text(chain_text)
                 check_certificate(args, leaf, chain)
                 if args.key.startswith("pkcs11:"):
-                    check_key(args.module, args.key, args.password_file, leaf, scratch)
+                    check_key(args.module, args.key, args.password_file, leaf, args.certificate, scratch)
                 elif args.key:
                     check_file_key(args, leaf)
                 config = {"signed": True, **signing_config(args, leaf_text)}

@@ -42,7 +42,7 @@ def export_certificate(module, uri, out):
                   "--list-all-certs` lists, or the certificate as a PEM file")
 
 
-def check_key(module, uri, password_file, certificate, scratch):
+def check_key(module, uri, password_file, certificate, certificate_given, scratch):
     """Logs in to the token once with the PIN from the file and signs a
     challenge with the key; the certificate's public key must verify it."""
     challenge, signature = pathlib.Path(scratch) / "challenge", pathlib.Path(scratch) / "challenge.sig"
@@ -57,9 +57,10 @@ def check_key(module, uri, password_file, certificate, scratch):
     verified = subprocess.run(["openssl", "pkeyutl", "-verify", "-certin", "-inkey", str(certificate), "-in",
                                str(challenge), "-sigfile", str(signature)], capture_output=True, text=True)
     if verified.returncode != 0:
-        raise Refusal(f"QUENFOLD_SIGN_KEY={uri} is not the key of the certificate in QUENFOLD_SIGN_CERTIFICATE: a "
-                      "signature the token made with it does not verify with the certificate's public key; give the "
-                      "certificate issued for this key, or the URI of the key it was issued for")
+        raise Refusal(f"QUENFOLD_SIGN_KEY={uri} is not the key of the certificate in QUENFOLD_SIGN_CERTIFICATE="
+                      f"{certificate_given}: a signature the token made with it does not verify with the "
+                      "certificate's public key; give the certificate issued for this key, or the URI of the key it "
+                      "was issued for")
 
 
 def _key_refusal(module, uri, password_file, said):

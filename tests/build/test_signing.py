@@ -213,8 +213,8 @@ class KeyInToken(ConfigureTest):
              0),
             ("certificate of another key", dict(QUENFOLD_SIGN_CERTIFICATE=other),
              [f"QUENFOLD_SIGN_KEY={self.token.key_uri} is not the key of the certificate in "
-              "QUENFOLD_SIGN_CERTIFICATE: a signature the token made with it does not verify with the certificate's "
-              "public key"], 1),
+              f"QUENFOLD_SIGN_CERTIFICATE={other}: a signature the token made with it does not verify with the "
+              "certificate's public key"], 1),
             ("not yet valid", dict(QUENFOLD_SIGN_CERTIFICATE=self.ca.issue(
                 request, tree / "future.pem", start="20400101000000Z", end="20410101000000Z")),
              [f"{named}{tree / 'future.pem'} is not valid yet (valid from 2040-01-01 00:00:00 UTC to 2041-01-01 "
