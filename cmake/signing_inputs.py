@@ -183,7 +183,7 @@ def main():
     args = parser.parse_args()
     config = {"signed": False}
     try:
-        if not re.fullmatch(r"[0-9]*", args.timeout) or args.timeout == "0":
+        if not re.fullmatch(r"[0-9]*", args.timeout) or (args.timeout and int(args.timeout) == 0):
             raise Refusal(f"QUENFOLD_SIGN_TIMESTAMP_TIMEOUT={args.timeout} is no number of seconds: give a whole "
                           "number above 0, or leave it empty for 60")
         if args.certificate:
