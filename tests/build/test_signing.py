@@ -81,6 +81,16 @@ class SignedBuild(ConfigureTest):
             self.assertNotEqual(first_serial, renewed_serial)
             self.assertIn(renewed_serial, subprocess.run(["openssl", "x509", "-in", str(given["cert"]), "-noout",
                                                           "-serial"], capture_output=True, text=True).stdout)
+            # Made unsigned again: no signature is left from the earlier build.
+            unsigned = cmake_configure(tree / "pem", **PACKAGES, QUENFOLD_SIGN_CERTIFICATE="", QUENFOLD_SIGN_KEY="")
+            self.assertEqual(0, unsigned.returncode, unsigned.stderr)
+            done = cmake_build(tree / "pem")
+            self.assertEqual(0, done.returncode, done.stdout[-3000:])
+            self.assertIn("No signature found", verification(pem, ca).stderr)
+            copy = tree / "pem-copy.exe"  # the positive control: the same check finds a signature when there is one
+            subprocess.run(["osslsigncode", "sign", "-certs", str(given["cert"]), "-key", str(given["key"]), "-in",
+                            str(pem), "-out", str(copy)], check=True, capture_output=True)
+            self.assertNotIn("No signature found", verification(copy, ca).stderr)
 
             pkcs12 = self.build_signed(tree / "p12", QUENFOLD_SIGN_CERTIFICATE=given["p12"],
                                        QUENFOLD_SIGN_PASSWORD_FILE=given["password"], QUENFOLD_SIGN_CA=ca)
