@@ -1,8 +1,11 @@
 # What the launcher requires of a package it embeds: the platform of its
 # slot, the product code the launcher pairs with that slot (both from
-# app/editions.json), the launcher's version, English, and every cabinet
-# inside the package itself. Needs QuenfoldEditions.cmake's and
-# QuenfoldVersion.cmake's variables. Each problem names its fix.
+# app/editions.json), the launcher's version, English, every cabinet inside
+# the package itself and whole, and the maker's signature, if any, verified
+# (with QUENFOLD_SIGN_CA). Needs QuenfoldEditions.cmake's and
+# QuenfoldVersion.cmake's variables, QUENFOLD_SYSTEM_PYTHON, QUENFOLD_MSIINFO
+# and QUENFOLD_GCAB. Each problem names its fix. A signed package is listed
+# in the global property QUENFOLD_SIGNED_PACKAGES.
 
 function(_quenfold_msiinfo out_var)
   execute_process(COMMAND ${QUENFOLD_MSIINFO} ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error
@@ -88,6 +91,23 @@ cabinet in the package (WiX: EmbedCab=\"yes\" on its Media or MediaTemplate)")
       list(APPEND problems "media ${disk} names cabinet stream \"${CMAKE_MATCH_1}\" that the package lacks")
     endif()
   endforeach()
+
+  # What the tables cannot tell: the cabinets' contents and the signature.
+  if(streams MATCHES "DigitalSignature")
+    find_program(QUENFOLD_OSSLSIGNCODE osslsigncode REQUIRED)
+    set_property(GLOBAL APPEND PROPERTY QUENFOLD_SIGNED_PACKAGES "${package}")
+  endif()
+  execute_process(COMMAND ${QUENFOLD_SYSTEM_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package_contents.py "${package}"
+                          ${QUENFOLD_MSIINFO} ${QUENFOLD_GCAB} "${QUENFOLD_OSSLSIGNCODE}" "${QUENFOLD_SIGN_CA}"
+                  OUTPUT_VARIABLE contents ERROR_VARIABLE error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(APPEND problems "its contents could not be checked: ${error}")
+  endif()
+  string(STRIP "${contents}" contents)
+  if(contents)
+    string(REPLACE "\n" ";" contents "${contents}")
+    list(APPEND problems ${contents})
+  endif()
 
   list(JOIN problems "; " text)
   set(${out_var} "${text}" PARENT_SCOPE)

@@ -1,15 +1,17 @@
 # The release report beside the executable (release-report.md): its size,
-# digest, signature and version, the source commit, the icon, the tools that
-# made and test it, and the facts of the two packages it carries. Written
-# after any signing; osslsigncode reads the signature, and is needed only
-# when there is one (an unsigned image says so itself). What the report
-# reads is listed in release-report-inputs.json, so that it can be written
-# again from the same inputs.
+# digest, signature (verified, with QUENFOLD_SIGN_CA and QUENFOLD_SIGN_TSA_CA)
+# and version, the source commit, the icon, the tools that made and test it,
+# and the facts of the two packages it carries, their signers included.
+# Written after any signing; osslsigncode verifies the signatures, and is
+# needed only when there is one (an unsigned image or package says so
+# itself). What the report reads is listed in release-report-inputs.json, so
+# that it can be written again from the same inputs.
 function(quenfold_release_report target package_x64 package_x86 icon)
   set(report ${CMAKE_BINARY_DIR}/release-report.md)
   set(inputs ${CMAKE_BINARY_DIR}/release-report-inputs.json)
   set(signature_reader "")
-  if(QUENFOLD_SIGN_CERTIFICATE)
+  get_property(signed_packages GLOBAL PROPERTY QUENFOLD_SIGNED_PACKAGES)
+  if(QUENFOLD_SIGN_CERTIFICATE OR signed_packages)
     set(signature_reader ${QUENFOLD_OSSLSIGNCODE})
   endif()
   # Each tool's version, as its --version tells: those the build used (the
@@ -20,7 +22,7 @@ function(quenfold_release_report target package_x64 package_x86 icon)
   if(QUENFOLD_ICON)
     list(APPEND tools "icoutils (the icon check)=${QUENFOLD_ICOTOOL}")
   endif()
-  if(QUENFOLD_SIGN_CERTIFICATE)
+  if(signature_reader)
     list(APPEND tools "osslsigncode=${QUENFOLD_OSSLSIGNCODE}")
   endif()
   if(BUILD_TESTING)
@@ -37,6 +39,8 @@ function(quenfold_release_report target package_x64 package_x86 icon)
   \"source\": \"${PROJECT_SOURCE_DIR}\",
   \"msiinfo\": \"${QUENFOLD_MSIINFO}\",
   \"osslsigncode\": \"${signature_reader}\",
+  \"ca\": \"${QUENFOLD_SIGN_CA}\",
+  \"tsa_ca\": \"${QUENFOLD_SIGN_TSA_CA}\",
   \"tools\": [${tools}]
 }
 ")

@@ -1,106 +1,73 @@
-# Optional Authenticode signing of the launcher with osslsigncode. Unsigned
-# unless a certificate is given. The certificate, its key and password are
-# tried with openssl at configuration, so that a wrong one stops there and
-# not at the end of a build.
-set(QUENFOLD_SIGN_CERTIFICATE "" CACHE FILEPATH
-    "PKCS#12 file, or a PEM certificate together with QUENFOLD_SIGN_KEY (empty: unsigned)")
-set(QUENFOLD_SIGN_KEY "" CACHE FILEPATH "PEM private key of a PEM certificate")
-set(QUENFOLD_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of the key or PKCS#12 file")
-set(QUENFOLD_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamp server (empty: no time stamp)")
+# Authenticode signing of the launcher with osslsigncode; unsigned unless a
+# certificate is given. The key is in a file (PKCS#12, or PEM beside a PEM
+# certificate, for test and private CAs) or in a token or HSM (a pkcs11:
+# URI, reached through the token's PKCS#11 module). The inputs are checked
+# at configuration (cmake/signing_inputs.py); the executable is signed,
+# time-stamped and verified right after its link (cmake/sign_executable.py).
+# Included before the packages are checked: they are verified with
+# QUENFOLD_SIGN_CA too.
 
-# Runs openssl with the arguments; sets out_var to its output, or to "" and
-# out_var_ERROR to its last message line when it fails.
-function(_quenfold_openssl out_var)
-  execute_process(COMMAND ${QUENFOLD_OPENSSL} ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error
-                  RESULT_VARIABLE status)
-  if(status EQUAL 0)
-    set(${out_var} "${output}" PARENT_SCOPE)
-    set(${out_var}_ERROR "" PARENT_SCOPE)
+# A key or certificate in a token is a pkcs11: URI, not a path to be made absolute.
+foreach(input IN ITEMS CERTIFICATE KEY)
+  set(type FILEPATH)
+  if("${QUENFOLD_SIGN_${input}}" MATCHES "^pkcs11:")
+    set(type STRING)
+  endif()
+  if(input STREQUAL "CERTIFICATE")
+    set(QUENFOLD_SIGN_CERTIFICATE "" CACHE ${type} "The signing certificate: a PKCS#12 file, a PEM file (with \
+QUENFOLD_SIGN_KEY; its chain after it) or a pkcs11: URI on the token (empty: unsigned)")
   else()
-    string(STRIP "${error}" error)
-    string(REGEX REPLACE ".*\n" "" error "${error}")
-    set(${out_var} "" PARENT_SCOPE)
-    set(${out_var}_ERROR "${error}" PARENT_SCOPE)
+    set(QUENFOLD_SIGN_KEY "" CACHE ${type} "The certificate's key: a PEM file, or a pkcs11: URI in a token or HSM")
   endif()
-endfunction()
+endforeach()
+set(QUENFOLD_SIGN_PASSWORD_FILE "" CACHE FILEPATH
+    "File whose first line is the password of the key or PKCS#12 file, or the token's PIN")
+set(QUENFOLD_SIGN_PKCS11_MODULE "" CACHE FILEPATH "The PKCS#11 library of the token or HSM that holds the key")
+set(QUENFOLD_SIGN_CA "" CACHE FILEPATH "The certificates (PEM) of the CAs that issued the signing certificate and \
+the signatures of the maker's packages (empty: the system's trusted CAs)")
+set(QUENFOLD_SIGN_TSA_CA "" CACHE FILEPATH
+    "The certificates (PEM) of the time-stamp authorities' CAs (empty: the system's trusted CAs)")
+set(QUENFOLD_SIGN_TIMESTAMP_URL "" CACHE STRING
+    "RFC 3161 time-stamp servers, tried in order, separated by ; (empty: no time stamp)")
+set(QUENFOLD_SIGN_TIMESTAMP_TIMEOUT "" CACHE STRING "Seconds each time-stamp server has to answer (empty: 60)")
 
-# Stops the configuration, naming what is wrong, unless the credentials
-# open and the certificate is valid now.
-function(_quenfold_check_signing_credentials)
-  find_program(QUENFOLD_OPENSSL openssl REQUIRED)
-  set(password -passin pass:)
-  if(QUENFOLD_SIGN_PASSWORD_FILE)
-    set(password -passin file:${QUENFOLD_SIGN_PASSWORD_FILE})
-  endif()
-  if(QUENFOLD_SIGN_KEY)
-    _quenfold_openssl(certificate x509 -in ${QUENFOLD_SIGN_CERTIFICATE})
-    if(certificate_ERROR)
-      message(FATAL_ERROR "QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE} is no PEM certificate \
-(${certificate_ERROR}): give a PEM certificate with QUENFOLD_SIGN_KEY, or a PKCS#12 file without it")
-    endif()
-    _quenfold_openssl(key_public pkey -in ${QUENFOLD_SIGN_KEY} ${password} -pubout)
-    if(key_public_ERROR)
-      message(FATAL_ERROR "QUENFOLD_SIGN_KEY=${QUENFOLD_SIGN_KEY} does not open (${key_public_ERROR}): check \
-QUENFOLD_SIGN_PASSWORD_FILE, which holds the key's password on its first line")
-    endif()
-    _quenfold_openssl(certificate_public x509 -in ${QUENFOLD_SIGN_CERTIFICATE} -noout -pubkey)
-    if(NOT certificate_public STREQUAL key_public)
-      message(FATAL_ERROR "QUENFOLD_SIGN_KEY=${QUENFOLD_SIGN_KEY} is not the key of \
-QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE}: give the certificate's own key")
-    endif()
-  else()
-    # openssl 3 opens PKCS#12 files of older encryption only with -legacy.
-    _quenfold_openssl(certificate pkcs12 -in ${QUENFOLD_SIGN_CERTIFICATE} ${password} -nokeys -clcerts)
-    if(certificate_ERROR)
-      _quenfold_openssl(certificate pkcs12 -legacy -in ${QUENFOLD_SIGN_CERTIFICATE} ${password} -nokeys -clcerts)
-    endif()
-    if(certificate_ERROR MATCHES "[Mm]ac verify|invalid password")
-      message(FATAL_ERROR "QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE} does not open with the password \
-in QUENFOLD_SIGN_PASSWORD_FILE=${QUENFOLD_SIGN_PASSWORD_FILE}: wrong password (openssl: ${certificate_ERROR}); the \
-file holds the password on its first line")
-    elseif(certificate_ERROR)
-      message(FATAL_ERROR "QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE} is no PKCS#12 file that openssl \
-opens (${certificate_ERROR}): give a PKCS#12 (.p12, .pfx) file, or a PEM certificate with QUENFOLD_SIGN_KEY")
-    endif()
-  endif()
-  file(WRITE ${CMAKE_BINARY_DIR}/signing-certificate.pem "${certificate}")
-  _quenfold_openssl(valid x509 -in ${CMAKE_BINARY_DIR}/signing-certificate.pem -noout -checkend 0 -enddate)
-  file(REMOVE ${CMAKE_BINARY_DIR}/signing-certificate.pem)
-  if(NOT valid)
-    message(FATAL_ERROR "The certificate in QUENFOLD_SIGN_CERTIFICATE=${QUENFOLD_SIGN_CERTIFICATE} is not valid now \
-(expired or not yet valid): give a current one")
-  endif()
-endfunction()
-
+# Checks the signing inputs, stopping the configuration with what is wrong,
+# and signs the target right after its link. The link depends on what it is
+# signed with (signing.json), so that a new certificate, key, module or
+# server signs it again, and a build made unsigned is unsigned.
 function(quenfold_sign target)
-  if(NOT QUENFOLD_SIGN_CERTIFICATE)
-    return()
-  endif()
-  find_program(QUENFOLD_OSSLSIGNCODE osslsigncode REQUIRED)
-  foreach(file IN ITEMS QUENFOLD_SIGN_CERTIFICATE QUENFOLD_SIGN_KEY QUENFOLD_SIGN_PASSWORD_FILE)
-    if(${file} AND NOT EXISTS "${${file}}")
-      message(FATAL_ERROR "${file}=${${file}} does not exist")
+  set(config ${CMAKE_BINARY_DIR}/signing.json)
+  if(QUENFOLD_SIGN_CERTIFICATE)
+    find_program(QUENFOLD_OSSLSIGNCODE osslsigncode REQUIRED)
+    find_program(QUENFOLD_OPENSSL openssl REQUIRED)
+    if(QUENFOLD_SIGN_CERTIFICATE MATCHES "^pkcs11:")
+      find_program(QUENFOLD_P11TOOL p11tool REQUIRED)
     endif()
-  endforeach()
-  _quenfold_check_signing_credentials()
-  if(QUENFOLD_SIGN_KEY)
-    set(credentials -certs ${QUENFOLD_SIGN_CERTIFICATE} -key ${QUENFOLD_SIGN_KEY})
-  else()
-    set(credentials -pkcs12 ${QUENFOLD_SIGN_CERTIFICATE})
+    # A certificate renewed at the same path configures again, and so signs again.
+    foreach(file IN ITEMS QUENFOLD_SIGN_CERTIFICATE QUENFOLD_SIGN_KEY QUENFOLD_SIGN_CA QUENFOLD_SIGN_TSA_CA)
+      if(${file} AND NOT ${file} MATCHES "^pkcs11:" AND EXISTS "${${file}}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${${file}})
+      endif()
+    endforeach()
   endif()
-  if(QUENFOLD_SIGN_PASSWORD_FILE)
-    list(APPEND credentials -readpass ${QUENFOLD_SIGN_PASSWORD_FILE})
+  # Each input quoted whole: a pkcs11: URI and the list of servers hold semicolons.
+  execute_process(COMMAND ${QUENFOLD_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/signing_inputs.py ${config}
+                          "--certificate=${QUENFOLD_SIGN_CERTIFICATE}" "--key=${QUENFOLD_SIGN_KEY}"
+                          "--password-file=${QUENFOLD_SIGN_PASSWORD_FILE}" "--module=${QUENFOLD_SIGN_PKCS11_MODULE}"
+                          "--ca=${QUENFOLD_SIGN_CA}" "--tsa-ca=${QUENFOLD_SIGN_TSA_CA}"
+                          "--servers=${QUENFOLD_SIGN_TIMESTAMP_URL}" "--timeout=${QUENFOLD_SIGN_TIMESTAMP_TIMEOUT}"
+                          "--osslsigncode=${QUENFOLD_OSSLSIGNCODE}" "--description=${QUENFOLD_PRODUCT_NAME} Setup"
+                  ERROR_VARIABLE refusal RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(STRIP "${refusal}" refusal)
+    message(FATAL_ERROR "${refusal}")
   endif()
-  if(QUENFOLD_SIGN_TIMESTAMP_URL)
-    list(APPEND credentials -ts ${QUENFOLD_SIGN_TIMESTAMP_URL})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${config})
+  if(QUENFOLD_SIGN_CERTIFICATE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${QUENFOLD_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/sign_executable.py ${config}
+              $<TARGET_FILE:${target}>
+      COMMENT "Signing ${target}"
+      VERBATIM)
   endif()
-  # The signing script removes the executable when signing fails: an
-  # unsigned file must not stand where the signed one is expected.
-  list(JOIN credentials "|" credentials)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DOSSLSIGNCODE=${QUENFOLD_OSSLSIGNCODE} -DCREDENTIALS=${credentials}
-            "-DDESCRIPTION=${QUENFOLD_PRODUCT_NAME} Setup" -DEXE=$<TARGET_FILE:${target}>
-            -P ${PROJECT_SOURCE_DIR}/cmake/SignExecutable.cmake
-    COMMENT "Signing ${target}"
-    VERBATIM)
 endfunction()

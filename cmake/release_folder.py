@@ -1,19 +1,24 @@
 #!/usr/bin/python3
-"""Writes the release folder after a passing test run: the executable, the
-release report (written anew, so that it names the source commit of now)
-with every test's result, and SHA256SUMS of both. Then removes the run's
+"""Writes the release folder after a passing test run, from what that run
+tested and nothing else: the executable, the release report (written anew,
+with every test's result) and SHA256SUMS of both. Then removes the run's
 Wine prefixes, which a passing run no longer needs.
 
-release_folder.py FOLDER REPORT_INPUTS TEST_LOG WINE_CACHE
+release_folder.py FOLDER REPORT_INPUTS TESTED TEST_LOG WINE_CACHE NINJA BUILD_DIR TARGET
 
-REPORT_INPUTS is the build's release-report-inputs.json; TEST_LOG is
-CTest's LastTest.log of the run, and a run that did not pass writes no
-folder. The last line printed names the folder."""
+It builds and signs nothing. It refuses, writing nothing, when the build
+would redo anything for the executable (a source or input changed since),
+when the executable or a package is not the one the tests ran on (TESTED,
+recorded by the test step), when a test of the list has no passing result
+in CTest's TEST_LOG, and when the signature does not verify. The folder is
+written whole or not at all: made under a temporary name, then renamed into
+place. The last line printed names the folder."""
 import hashlib
 import json
 import pathlib
 import re
 import shutil
+import subprocess
 import sys
 
 from release_report import report_of
@@ -26,6 +31,11 @@ TEST = re.compile(r'^\d+/\d+ Test: (\S+)\n.*?^Output:\n-+\n(.*?)<end of output>\
 UNITTEST_CASE = re.compile(r"^\w+ \(([\w.]+)\)(?:\n[^\n]*?)? \.\.\. "
                            r"(ok|skipped (?:'(.*?)'|\"(.*?)\")|FAIL|ERROR|expected failure)$", re.M)
 GOOGLETEST_CASE = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] (\w+\.\w+) \(", re.M)
+AGAIN = "run the whole release workflow again (cmake --workflow --preset release)"
+
+
+class Refusal(Exception):
+    pass
 
 
 def test_results(log):
@@ -43,38 +53,105 @@ def test_results(log):
 
 
 def sha256(path):
-    return hashlib.sha256(path.read_bytes()).hexdigest()
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
 
 
-def main(folder, report_inputs, test_log, wine_cache):
-    folder, test_log = pathlib.Path(folder), pathlib.Path(test_log)
+def check_up_to_date(ninja, build_dir, target):
+    """Nothing the executable is made of changed since it was built."""
+    done = subprocess.run([ninja, "-C", build_dir, "-n", target], capture_output=True, text=True)
+    steps = [line for line in done.stdout.splitlines() if re.match(r"^\[\d+/\d+\] ", line)]
+    if done.returncode != 0 or steps:
+        said = "; ".join(re.sub(r"^\[\d+/\d+\] ", "", line) for line in steps[:3]) or done.stdout + done.stderr
+        raise Refusal(f"The executable is out of date with its sources or inputs (the build would redo "
+                      f"{len(steps)} steps: {said}), and the release folder holds only the executable the tests "
+                      f"ran on: {AGAIN}")
+
+
+def check_tested(tested, log):
+    """The executable and the packages are the ones the tests ran on, and every test of the list passed."""
+    if not tested.exists() or not log.exists():
+        raise Refusal(f"No test run in this build tree ({tested if not tested.exists() else log}): the release "
+                      "folder is written after the tests pass")
+    record = json.loads(tested.read_text())
+    changed = [f"{path} (SHA-256 {sha256(path)}) is not the one the tests ran on (SHA-256 {digest})"
+               for path, digest in record["files"].items() if not pathlib.Path(path).exists() or sha256(path) != digest]
+    if changed:
+        raise Refusal(f"{'; '.join(changed)}: {AGAIN}")
+    rows = test_results(log.read_text(errors="replace"))
+    results = {name: result for name, case, result in rows if not case}
+    failed = [name for name in record["tests"] if results.get(name, "passed") != "passed"]
+    missing = [name for name in record["tests"] if name not in results]
+    if failed or missing:
+        raise Refusal("The last test run did not pass every test of the suite ("
+                      + "; ".join(part for part in (f"failed: {', '.join(failed)}" if failed else "",
+                                                    f"without a result: {', '.join(missing)}" if missing else "")
+                                  if part) + f"): {AGAIN}")
+    return rows
+
+
+def check_folder(folder, names):
+    """The folder, if there, holds nothing but an earlier release's files, which the new ones replace."""
+    others = sorted(path.name for path in folder.iterdir() if path.name not in names) if folder.is_dir() else []
+    if others:
+        raise Refusal(f"The release folder {folder} (QUENFOLD_DIST) holds files no release wrote ({', '.join(others)}): "
+                      "give a folder for the release alone, or move them")
+
+
+def write_whole(folder, files):
+    """The folder with exactly these files ({name: bytes}), or no change."""
+    partial, old = folder.parent / f".{folder.name}.partial", folder.parent / f".{folder.name}.old"
+    shutil.rmtree(partial, ignore_errors=True)
+    shutil.rmtree(old, ignore_errors=True)
+    partial.mkdir(parents=True)
+    try:
+        for name, content in files.items():
+            (partial / name).write_bytes(content)
+        if folder.exists():
+            folder.rename(old)
+        partial.rename(folder)
+    finally:
+        shutil.rmtree(partial, ignore_errors=True)
+        shutil.rmtree(old, ignore_errors=True)
+
+
+def warnings(report):
+    """The warnings a report calls for: no signature, or a signature without a time stamp."""
+    if not re.search(r"^\| signed \| yes \|$", report, re.M):
+        return ["Warning: the executable is NOT signed (no QUENFOLD_SIGN_CERTIFICATE given)"]
+    if re.search(r"^\| time stamp \| none \|$", report, re.M):
+        return ["Warning: the signature has NO time stamp (no QUENFOLD_SIGN_TIMESTAMP_URL given): it stops being "
+                "valid when the certificate expires"]
+    return []
+
+
+def main(folder, report_inputs, tested, test_log, wine_cache, ninja, build_dir, target):
+    folder = pathlib.Path(folder)
     inputs = json.loads(pathlib.Path(report_inputs).read_text())
     exe = pathlib.Path(inputs["executable"])
-    if not test_log.exists():
-        sys.exit(f"No test run in this build tree ({test_log}): the release folder is written after the tests pass")
-    rows = test_results(test_log.read_text(errors="replace"))
-    failed = [name for name, case, result in rows if not case and result != "passed"]
-    if not rows or failed:
-        sys.exit(f"The last test run did not pass ({', '.join(failed) or 'no tests'}): no release folder written")
+    try:
+        check_up_to_date(ninja, build_dir, target)
+        rows = check_tested(pathlib.Path(tested), pathlib.Path(test_log))
+        check_folder(folder, (exe.name, "release-report.md", "SHA256SUMS"))
+        report = report_of(inputs)
+        verified = re.search(r"^\| verified \| (.*) \|$", report, re.M)
+        if verified and verified.group(1) != "yes":
+            raise Refusal(f"The executable's signature does not verify ({verified.group(1)})")
+    except Refusal as refusal:
+        sys.exit(f"{refusal}. No release folder written.")
 
-    folder.mkdir(parents=True, exist_ok=True)
-    shutil.copy2(exe, folder / exe.name)
-    text = report_of(inputs) + "\n## Tests\n\n| test | case | result |\n|---|---|---|\n"
-    text += "".join(f"| {name} | {case} | {result} |\n" for name, case, result in rows)
-    (folder / "release-report.md").write_text(text)
-    (folder / "SHA256SUMS").write_text("".join(f"{sha256(folder / name)}  {name}\n"
-                                               for name in (exe.name, "release-report.md")))
+    report += "\n## Tests\n\n| test | case | result |\n|---|---|---|\n"
+    report += "".join(f"| {name} | {case} | {result} |\n" for name, case, result in rows)
+    files = {exe.name: exe.read_bytes(), "release-report.md": report.encode()}
+    files["SHA256SUMS"] = "".join(f"{hashlib.sha256(content).hexdigest()}  {name}\n"
+                                  for name, content in files.items()).encode()
+    write_whole(folder, files)
     shutil.rmtree(wine_cache, ignore_errors=True)
 
     skipped = sum(1 for _, case, result in rows if case and result.startswith("skipped"))
     print(f"Tests: {sum(1 for _, case, _ in rows if not case)} passed; {skipped} cases skipped, each with its reason "
           "in the report")
-    signer = re.search(r"^\| signer \| (.*) \|$", text, re.M)
-    if signer is None:
-        print("Warning: the executable is NOT signed (no QUENFOLD_SIGN_CERTIFICATE given)")
-    elif "no time stamp" in signer.group(1):
-        print("Warning: the signature has NO time stamp (no QUENFOLD_SIGN_TIMESTAMP_URL given): it stops being "
-              "valid when the certificate expires")
+    for warning in warnings(report):
+        print(warning)
     print(f"The release is in {folder}")
 
 

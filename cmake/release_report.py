@@ -6,8 +6,9 @@ release_report.py OUT INPUTS
 
 INPUTS is the JSON file the build writes (release-report-inputs.json): the
 executable, app/editions.json (which gives each package its resource id),
-the packages, the icon, the source tree, msiinfo, osslsigncode (empty for
-an unsigned build: it is needed only to read a signer) and the tools whose
+the packages, the icon, the source tree, msiinfo, osslsigncode (empty when
+nothing is signed: it is needed only to verify a signature), the CAs the
+signatures are verified with (empty: the system's) and the tools whose
 versions are reported."""
 import hashlib
 import json
@@ -19,6 +20,9 @@ import subprocess
 import sys
 
 import pefile
+
+import package_contents
+import signature
 
 
 def sha256(path):
@@ -46,20 +50,30 @@ def is_signed(exe):
     return pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]].Size > 0
 
 
-def signature(exe, osslsigncode):
-    """"no", or the signer as osslsigncode reads it."""
+def signature_rows(exe, osslsigncode, ca, tsa_ca):
+    """The report's rows of the executable's signature, verified with the CAs."""
     if not is_signed(exe):
-        return "no", ""
+        return [("signed", "no")]
     if osslsigncode is None:
-        sys.exit(f"{exe} is signed: give osslsigncode to read its signer")
-    done = subprocess.run([osslsigncode, "verify", "-in", str(exe)], capture_output=True, text=True)
-    text = done.stdout + done.stderr
-    signer = re.search(r"Signer's certificate:.*?Subject: (.*?)\n.*?Issuer : (.*?)\n.*?Serial : (\w+)", text, re.S)
-    if signer is None:
-        return "no", ""
-    subject, issuer, serial = signer.groups()
-    timestamp = "no time stamp" if "Timestamp is not available" in text else "time-stamped"
-    return "yes", f"{subject.strip()}, issued by {issuer.strip()}, serial {serial}; {timestamp}"
+        sys.exit(f"{exe} is signed: give osslsigncode to verify its signature")
+    found = signature.verify(exe, osslsigncode, ca, tsa_ca)
+    s = found.signer
+    return [("signed", "yes"), ("signer", s.get("subject", "(unreadable)")), ("signer's issuer", s.get("issuer", "")),
+            ("signer's serial number", s.get("serial", "")),
+            ("signer's validity", f"{s.get('not_before', '')} to {s.get('not_after', '')}"),
+            ("time stamp", found.stamp_text() or "none"),
+            ("verified", "yes" if found.verified else f"no: {found.reason}")]
+
+
+def package_signer(package, msiinfo, osslsigncode, ca):
+    """The package's signer and its issuer, with "(does not verify: ...)" when it does not, or "unsigned"."""
+    if not package_contents.signed(msiinfo, package):
+        return "unsigned"
+    if osslsigncode is None:
+        sys.exit(f"{package} is signed: give osslsigncode to verify its signature")
+    found = signature.verify(package, osslsigncode, ca)
+    signer = f"{found.signer.get('subject', '(unreadable)')}, issued by {found.signer.get('issuer', '')}"
+    return signer if found.verified else f"{signer} (does not verify: {found.reason})"
 
 
 def source_commit(source):
@@ -99,7 +113,7 @@ def tool_version(command):
     return f"{first} (Debian package {package})" if package else first
 
 
-def package_facts(package, msiinfo):
+def package_facts(package, msiinfo, osslsigncode, ca):
     summary = subprocess.run([msiinfo, "suminfo", str(package)], capture_output=True, text=True, check=True).stdout
     properties = subprocess.run([msiinfo, "export", str(package), "Property"], capture_output=True, text=True,
                                 check=True).stdout
@@ -114,26 +128,26 @@ def package_facts(package, msiinfo):
         "UpgradeCode": field(r"^UpgradeCode\t(.*)$", properties),
         "ProductVersion": field(r"^ProductVersion\t(.*)$", properties),
         "package code": field(r"^Revision number \(UUID\): (.*)$", summary),
+        "signer": package_signer(package, msiinfo, osslsigncode, ca),
     }
 
 
-def report(exe, packages, icon, source, tools, msiinfo, osslsigncode):
-    signed, signer = signature(exe, osslsigncode)
+def report(exe, packages, icon, source, tools, msiinfo, osslsigncode, ca, tsa_ca):
     file_version, product_version = version_block(exe)
     lines = [f"# Release report: {exe.name}", "", "| | |", "|---|---|",
-             f"| size | {exe.stat().st_size} bytes |", f"| SHA-256 | {sha256(exe)} |", f"| signed | {signed} |"]
-    if signer:
-        lines.append(f"| signer | {signer} |")
+             f"| size | {exe.stat().st_size} bytes |", f"| SHA-256 | {sha256(exe)} |"]
+    lines += [f"| {name} | {value} |" for name, value in signature_rows(exe, osslsigncode, ca, tsa_ca)]
     lines += [f"| file version | {file_version} |", f"| product version | {product_version} |",
               f"| source commit | {source_commit(source)} |", f"| icon | {icon.name}, SHA-256 {sha256(icon)} |", "",
               "## Packages", "",
-              "| slot | file | size | SHA-256 | platform | ProductCode | UpgradeCode | ProductVersion | package code |",
-              "|---|---|---|---|---|---|---|---|---|"]
+              "| slot | file | size | SHA-256 | platform | ProductCode | UpgradeCode | ProductVersion | package code "
+              "| signer |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
     for slot, package in packages:
-        facts = package_facts(package, msiinfo)
+        facts = package_facts(package, msiinfo, osslsigncode, ca)
         lines.append(f"| {slot} | {package.name} | {package.stat().st_size} bytes | {sha256(package)} | "
                      + " | ".join(facts[key] for key in ("platform", "ProductCode", "UpgradeCode", "ProductVersion",
-                                                          "package code")) + " |")
+                                                          "package code", "signer")) + " |")
     lines += ["", "## Tools", "", "| tool | version |", "|---|---|"]
     lines += [f"| {name} | {tool_version(command)} |" for name, command in tools]
     return "\n".join(lines) + "\n"
@@ -145,7 +159,8 @@ def report_of(given):
     packages = [(f"{bits}-bit (MSI {editions[slot]['resource']})", pathlib.Path(given["packages"][slot]))
                 for bits, slot in ((64, "x64"), (32, "x86"))]
     return report(pathlib.Path(given["executable"]), packages, pathlib.Path(given["icon"]),
-                  pathlib.Path(given["source"]), given["tools"], given["msiinfo"], given["osslsigncode"] or None)
+                  pathlib.Path(given["source"]), given["tools"], given["msiinfo"], given["osslsigncode"] or None,
+                  given["ca"], given["tsa_ca"])
 
 
 def main(out, inputs):

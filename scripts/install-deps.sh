@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine64 wine32:i386 xvfb
   msitools wixl icoutils python3-pefile osslsigncode openssl imagemagick nsis
+  softhsm2 opensc gnutls-bin libengine-pkcs11-openssl gcab
 )
 
 missing=()

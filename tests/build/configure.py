@@ -15,18 +15,19 @@ IDENTITY = json.loads(pathlib.Path(os.environ["QUENFOLD_IDENTITY"]).read_text())
 PACKAGE_VERSION = IDENTITY["version"].rsplit(".", 1)[0]
 
 
-def cmake_configure(build_dir, source=SOURCE, **cache):
+def cmake_configure(build_dir, source=SOURCE, env=None, **cache):
     """The launcher alone (the product preset), in build_dir, of the tested
-    build's version unless the cache says otherwise."""
+    build's version unless the cache says otherwise; env adds to the
+    environment (a token's module settings)."""
     cache.setdefault("QUENFOLD_VERSION", IDENTITY["version"])
     args = ["cmake", "--preset", "product", "-S", str(source), "-B", str(build_dir)]
     args += [f"-D{name}={value}" for name, value in cache.items()]
-    return subprocess.run(args, capture_output=True, text=True, timeout=300)
+    return subprocess.run(args, capture_output=True, text=True, timeout=300, env={**os.environ, **(env or {})})
 
 
-def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN"):
+def cmake_build(build_dir, target="Q7QuenfoldSetupBootEN", env=None):
     return subprocess.run(["cmake", "--build", str(build_dir), "--target", target, "-j2"], capture_output=True,
-                          text=True, timeout=600)
+                          text=True, timeout=600, env={**os.environ, **(env or {})})
 
 
 def source_files():

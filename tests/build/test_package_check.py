@@ -1,19 +1,27 @@
 """A maker's packages are checked before they are embedded: a swapped,
-foreign, broken or other version's package stops the configuration with a
-message that names the fix.
+foreign, broken, damaged or other version's package stops the
+configuration with a message that names the fix, and so does a signed one
+whose signature does not verify.
 What the check demands comes from app/editions.json, like the launcher's
 own constants."""
 import json
 import os
 import pathlib
 import subprocess
+import sys
 import unittest
 
+import certificates
 from configure import (IDENTITY, PACKAGE_VERSION, SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure,
                        tracked_copy)
 
+sys.path.insert(0, str(SOURCE / "cmake"))
+import release_report  # noqa: E402 (from the build logic's folder)
+
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
+# Ours in any build, a release's too: the development package for a 32-bit Outlook.
+STAND_IN_X86 = pathlib.Path(os.environ["QUENFOLD_STAND_IN_X86"])
 FIXTURES = pathlib.Path(os.environ["QUENFOLD_FIXTURES"])
 PRODUCT_X64 = IDENTITY["x64"]["productCode"]
 PRODUCT_X86 = IDENTITY["x86"]["productCode"]
@@ -33,9 +41,10 @@ def variant_of_x86_package(folder, name, *replacements):
 
 
 class PackageCheck(ConfigureTest):
-    def configure(self, x64, x86, **cache):
+    def configure(self, x64, x86, env=None, **cache):
         with ScratchTree() as tree:
-            return cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=x64, QUENFOLD_PACKAGE_X86=x86, **cache)
+            return cmake_configure(tree / "build", env=env, QUENFOLD_PACKAGE_X64=x64, QUENFOLD_PACKAGE_X86=x86,
+                                   **cache)
 
     def test_the_right_packages_are_taken(self):
         done = self.configure(PACKAGE_X64, PACKAGE_X86)
@@ -84,6 +93,66 @@ class PackageCheck(ConfigureTest):
             self.assertRejected(self.configure(PACKAGE_X64, external),
                                 'media 1 keeps its files outside the package (cabinet "quenfold.cab"): embed the '
                                 'cabinet in the package (WiX: EmbedCab="yes" on its Media or MediaTemplate)')
+
+    def test_damaged_cabinets_are_refused_naming_the_package_and_the_cabinet(self):
+        """Damage that leaves the tables whole: the installation would stop at copying files, after the wizard."""
+        with ScratchTree() as folder:
+            original = STAND_IN_X86.read_bytes()
+            cabinet = original.find(b"MSCF")  # the embedded cabinet's header, inside the package's stream
+            self.assertGreater(cabinet, 0)
+
+            def damaged(name, change):
+                data = bytearray(original)
+                change(data)
+                (folder / name).write_bytes(data)
+                return folder / name
+
+            flipped = damaged("flipped.msi", lambda data: data.__setitem__(cabinet + 0x60, data[cabinet + 0x60] ^ 4))
+            zeroed = damaged("zeroed.msi", lambda data: data.__setitem__(slice(cabinet, cabinet + 36), bytes(36)))
+            resized = folder / "resized.msi"
+            resized.write_bytes(original)
+            files = msiinfo_export(resized, "File")
+            (folder / "File.idt").write_text(files.replace("\t74\t", "\t75\t"), newline="")
+            subprocess.run(["msibuild", str(resized), "-i", str(folder / "File.idt")], check=True)
+            fix = "rebuild the package, or copy it again"
+            cases = [(flipped, f'cabinet "quenfold.cab" is damaged (incorrect checksum detected): {fix}'),
+                     (zeroed, f'cabinet "quenfold.cab" is damaged (The input is not of cabinet format): {fix}'),
+                     (resized, 'cabinet "quenfold.cab" does not hold the files of the File table: PayloadFile '
+                               f"(quenfold.txt) has 74 bytes, not the File table's 75: {fix}")]
+            temporary = folder / "tmp"  # where the cabinets are extracted, and removed from
+            temporary.mkdir()
+            done = self.configure(PACKAGE_X64, STAND_IN_X86, env=dict(TMPDIR=str(temporary)))
+            self.assertEqual(0, done.returncode, done.stderr)  # the package undamaged
+            for package, problem in cases:
+                with self.subTest(package.name):
+                    self.assertRejected(self.configure(PACKAGE_X64, package, env=dict(TMPDIR=str(temporary))),
+                                        f"QUENFOLD_PACKAGE_X86={package} does not fit the launcher: {problem}")
+                    self.assertEqual([], list(temporary.iterdir()))
+
+    def test_a_signed_package_is_verified_and_its_signer_reported(self):
+        with ScratchTree() as folder:
+            ca = certificates.CertificateAuthority(folder, "ca", "/CN=Brellix package CA")
+            key = certificates.key_file(folder / "key.pem")
+            certificate = ca.issue(certificates.request_of_key_file(key, "/CN=Brellix packages", folder / "key.csr"),
+                                   folder / "cert.pem")
+            signed = folder / "signed.msi"
+            subprocess.run(["osslsigncode", "sign", "-certs", str(certificate), "-key", str(key), "-in",
+                            str(STAND_IN_X86), "-out", str(signed)], check=True, capture_output=True)
+
+            done = self.configure(PACKAGE_X64, signed, QUENFOLD_SIGN_CA=ca.certificate)
+            self.assertEqual(0, done.returncode, done.stderr)
+            self.assertEqual("/CN=Brellix packages, issued by /CN=Brellix package CA",
+                             release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate))
+            self.assertEqual("unsigned", release_report.package_signer(STAND_IN_X86, "msiinfo", "osslsigncode", ""))
+            self.assertRejected(self.configure(PACKAGE_X64, signed),
+                                f"QUENFOLD_PACKAGE_X86={signed} does not fit the launcher: the signature does not "
+                                "verify (unable to get local issuer certificate): sign it again, or give the "
+                                "certificates of the CA that issued its signing certificate as QUENFOLD_SIGN_CA")
+
+
+def msiinfo_export(package, table):
+    return subprocess.run(["msiinfo", "export", str(package), table], capture_output=True, text=True,
+                          check=True).stdout
 
 
 class EditionConstants(ConfigureTest):

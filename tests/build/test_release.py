@@ -1,5 +1,6 @@
 """A release in one command: the workflow's steps, its refusal without the
-maker's packages, and the release report the build writes."""
+maker's packages, the earlier release's folder removed before any check,
+and the release report the build writes."""
 import hashlib
 import json
 import os
@@ -10,14 +11,16 @@ import unittest
 
 import pefile
 
-from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, tracked_copy
+from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, cmake_configure, tracked_copy
 
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 VERSION = IDENTITY["version"]
 PACKAGE_X64 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X64"])
 PACKAGE_X86 = pathlib.Path(os.environ["QUENFOLD_EMBEDDED_X86"])
-INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON", "QUENFOLD_SIGN_CERTIFICATE",
-          "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_TIMESTAMP_URL"]
+INPUTS = ["QUENFOLD_VERSION", "QUENFOLD_DIST", "QUENFOLD_PACKAGE_X64", "QUENFOLD_PACKAGE_X86", "QUENFOLD_ICON",
+          "QUENFOLD_SIGN_CERTIFICATE", "QUENFOLD_SIGN_KEY", "QUENFOLD_SIGN_PASSWORD_FILE", "QUENFOLD_SIGN_PKCS11_MODULE",
+          "QUENFOLD_SIGN_CA", "QUENFOLD_SIGN_TSA_CA", "QUENFOLD_SIGN_TIMESTAMP_URL", "QUENFOLD_SIGN_TIMESTAMP_TIMEOUT"]
+RELEASE_FILES = ["Q7QuenfoldSetupBootEN.exe", "SHA256SUMS", "release-report.md"]
 
 
 def digest(path):
@@ -57,6 +60,33 @@ class Workflow(ConfigureTest):
             self.assertNotIn("QUENFOLD_PACKAGE_X64", " ".join(done.stderr.split()))
 
 
+class EarlierReleaseFolder(ConfigureTest):
+    def configure_release(self, tree, dist):
+        """A release refused at its first check: one package not given."""
+        return cmake_configure(tree / "build", QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
+                               QUENFOLD_PACKAGE_X64=PACKAGE_X64)
+
+    def test_removed_before_the_first_check(self):
+        with ScratchTree() as tree:
+            dist = tree / "release-2.0.0.1"
+            dist.mkdir()
+            for name in RELEASE_FILES:
+                (dist / name).write_text("an earlier release's\n")
+            self.assertRejected(self.configure_release(tree, dist), "set QUENFOLD_PACKAGE_X86")
+            self.assertFalse(dist.exists())
+
+    def test_a_folder_that_holds_other_files_is_refused_and_they_stay(self):
+        with ScratchTree() as tree:
+            dist = tree / "releases"
+            dist.mkdir()
+            (dist / "notes.txt").write_text("the maker's\n")
+            (dist / "Q7QuenfoldSetupBootEN.exe").write_text("an earlier release's\n")
+            self.assertRejected(self.configure_release(tree, dist),
+                                f"The release folder {dist} (QUENFOLD_DIST) holds files no release wrote "
+                                f"({dist / 'notes.txt'}): give a folder for the release alone, or move them")
+            self.assertEqual(["notes.txt"], [path.name for path in dist.iterdir()])
+
+
 def msiinfo(*args):
     return subprocess.run(["msiinfo"] + [str(a) for a in args], capture_output=True, text=True, check=True).stdout
 
@@ -66,12 +96,14 @@ class Report(unittest.TestCase):
     REPORT = EXE.parent / "release-report.md"
 
     def package_line(self, bits, slot, package):
+        """The package's row, up to its signer, and the signer: "unsigned" or a signer's name."""
         edition = IDENTITY[slot]
         properties = dict(line.split("\t", 1) for line in msiinfo("export", package, "Property").splitlines()[3:])
         package_code = re.search(r"^Revision number \(UUID\): (.*)$", msiinfo("suminfo", package), re.M).group(1)
+        signed = "\x05DigitalSignature" in msiinfo("streams", package).splitlines()
         return (f"| {bits} (MSI {edition['resource']}) | {package.name} | {package.stat().st_size} bytes | "
                 f"{digest(package)} | {edition['platform']} | {edition['productCode']} | {properties['UpgradeCode']} | "
-                f"{properties['ProductVersion']} | {package_code} |")
+                f"{properties['ProductVersion']} | {package_code} | "), signed
 
     def test_names_the_executable_and_both_packages(self):
         text = self.REPORT.read_text()
@@ -79,10 +111,21 @@ class Report(unittest.TestCase):
         for line in (f"| size | {EXE.stat().st_size} bytes |", f"| SHA-256 | {digest(EXE)} |",
                      f"| signed | {'yes' if signed else 'no'} |",
                      f'| file version | {VERSION} ("{VERSION.replace(".", ",")}") |',
-                     f'| product version | {VERSION} ("{VERSION.replace(".", ",")}") |',
-                     self.package_line("64-bit", "x64", PACKAGE_X64), self.package_line("32-bit", "x86", PACKAGE_X86)):
+                     f'| product version | {VERSION} ("{VERSION.replace(".", ",")}") |'):
             self.assertIn(line + "\n", text)
-        self.assertEqual(signed, "| signer | " in text)
+        signed_packages = False
+        for bits, slot, package in (("64-bit", "x64", PACKAGE_X64), ("32-bit", "x86", PACKAGE_X86)):
+            start, package_signed = self.package_line(bits, slot, package)
+            signed_packages |= package_signed
+            self.assertRegex(text, re.escape(start) + (r"[^|\n]+, issued by [^|\n]+ \|\n" if package_signed
+                                                       else r"unsigned \|\n"))
+        # A signed build's signature, verified with the CAs it was built with.
+        signature_rows = ["signer", "signer's issuer", "signer's serial number", "signer's validity", "time stamp",
+                          "verified"]
+        self.assertEqual(signature_rows if signed else [],
+                         re.findall(r"^\| (signer|signer's \w+(?: number)?|time stamp|verified) \|", text, re.M))
+        if signed:
+            self.assertIn("| verified | yes |\n", text)
         icon = pathlib.Path(json.loads((EXE.parent / "release-report-inputs.json").read_text())["icon"])
         self.assertIn(f"| icon | {icon.name}, SHA-256 {digest(icon)} |\n", text)
         self.assertRegex(text, r"\| source commit \| ([0-9a-f]{40}(, with changes not committed)?|none: the source "
@@ -90,7 +133,8 @@ class Report(unittest.TestCase):
         tools = re.findall(r"^\| (compiler|binutils|windres|msitools \(msiinfo, wixl, msibuild\)|osslsigncode|Wine) \| "
                            r"(.+) \|$", text, re.M)
         self.assertEqual(["compiler", "binutils", "windres", "msitools (msiinfo, wixl, msibuild)"]
-                         + (["osslsigncode"] if signed else []) + ["Wine"], [name for name, _ in tools])
+                         + (["osslsigncode"] if signed or signed_packages else []) + ["Wine"],
+                         [name for name, _ in tools])
         self.assertTrue(all(re.search(r"\d+\.\d+", version) for _, version in tools), tools)
         self.assertNotIn(str(SOURCE), text, "the report names no build path")
 
