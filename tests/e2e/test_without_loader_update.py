@@ -28,16 +28,19 @@ IMPORTED = {"kernelbase.dll", "kernel32.dll", "msvcrt.dll"}
 # started in, and a folder the user's PATH names.
 CURRENT = "C:\\users\\Public\\Documents"
 ON_PATH = "C:\\users\\Public\\bin"
+# Where a program that plants nothing beside itself is started from.
+CONTROL = "C:\\control"
 _LOADED = re.compile(r'^(\w+):trace:loaddll:\w+ Loaded L"((?:[^"\\]|\\.)*)"')
 _LOAD_CALL = re.compile(r"^(\w+):Call KERNEL32\.LoadLibrary")
 
 
-def loaded_first():
-    """The libraries that the launcher's source loads first without the
-    loader update, in its order."""
-    source = (settings.SOURCE / "afx" / "win32" / "dll_search.cpp").read_text()
-    listing = re.search(r"kLoadedByNameLater\[\] = \{(.*?)\};", source, re.S).group(1)
-    return re.findall(r'"([\w.]+)"', listing)
+# The libraries that Windows' own load by name later, which the launcher
+# loads first without the loader update, in its order: held here apart
+# from its source, so that a name dropped there fails here.
+LOADED_FIRST = [f"{name}.dll" for name in (
+    "apphelp", "clbcatq", "comctl32", "cryptbase", "cryptsp", "dbghelp", "dwmapi", "msimg32", "mspatcha", "ntmarta",
+    "oleacc", "profapi", "propsys", "riched20", "rsaenh", "secur32", "setupapi", "shlwapi", "sxs", "userenv",
+    "uxtheme", "version", "winmm", "wtsapi32")]
 
 
 def libraries_before_the_first_load(trace, thread):
@@ -73,13 +76,13 @@ class WithoutTheLoaderUpdate(LauncherScenario):
         self.assertEqual([("SetDllDirectoryA", [""])], [(call.function, call.texts) for call in calls[:1]])
         self.assertNotIn("SetDefaultDllDirectories", [call.function for call in calls])
         self.assertEqual([("LoadLibraryExW", (SYSTEM32 + name).lower(), LOAD_WITH_ALTERED_SEARCH_PATH)
-                          for name in loaded_first() + own],
+                          for name in LOADED_FIRST + own],
                          [(call.function, call.texts[0].lower(), call.values[2]) for call in calls[1:]])
         self.assertLessEqual(libraries_before_the_first_load(run.trace, run.server.main_thread), IMPORTED)
         # Wine lacks some of them: each such load fails, and none is looked
         # for anywhere else.
-        missing = [call.texts[0] for call in calls[1:len(loaded_first()) + 1] if not call.result]
-        print(f"\n{self.id()}: loaded first {len(loaded_first()) - len(missing)} of {len(loaded_first())}; "
+        missing = [call.texts[0] for call in calls[1:len(LOADED_FIRST) + 1] if not call.result]
+        print(f"\n{self.id()}: loaded first {len(LOADED_FIRST) - len(missing)} of {len(LOADED_FIRST)}; "
               f"not in Wine's system directory: {missing}")
 
     def planted_everywhere(self, expect_box):
@@ -100,6 +103,12 @@ class WithoutTheLoaderUpdate(LauncherScenario):
         print(f"\n{self.id()}: {len(names)} libraries planted in each of {len(folders)} folders; "
               f"{len(taken)} taken {taken}, code of {len(ran)} ran {ran}")
         self.assertEqual(([], []), (taken, ran))
+        # The trace is there, and each folder's planted libraries are taken
+        # by a program whose search reaches them: the check would see it.
+        self.assertLoaderTraced(run.trace)
+        self.assertTakenByAnotherProgram(DOWNLOADS, planted.TAKEN_BESIDE_THE_PROGRAM, DOWNLOADS)
+        self.assertTakenByAnotherProgram(CURRENT, planted.TAKEN_FROM_THE_SEARCH, CONTROL, cwd=CURRENT)
+        self.assertTakenByAnotherProgram(ON_PATH, planted.TAKEN_FROM_THE_SEARCH, CONTROL, cwd=CONTROL)
         return run
 
 

@@ -3,6 +3,7 @@ them the program's processes take, read from Wine's loaddll channel
 (WINEDEBUG=+loaddll), and which left the mark of their initialisation."""
 import re
 import shutil
+import subprocess
 
 from . import settings
 from .launcher import DOWNLOADS, run_launcher
@@ -13,8 +14,11 @@ COMMONLY_PLANTED = ("version", "uxtheme", "dwmapi", "cryptbase", "cryptsp", "pro
                     "rsaenh", "msi", "oleacc", "textshaping", "comctl32", "riched20", "apphelp", "ntmarta")
 MARK = ".mark"
 # A planted library that Wine takes from a program's own folder when the
-# program loads it by name.
-TAKEN_BY_NAME = "shcore"
+# program loads it by name; and one Wine lacks, which such a program takes
+# from the first folder of its search that has it (the current directory,
+# then PATH).
+TAKEN_BESIDE_THE_PROGRAM = "shcore"
+TAKEN_FROM_THE_SEARCH = "cryptbase"
 _LOADED = re.compile(r'trace:loaddll:\w+ Loaded L"((?:[^"\\]|\\.)*)" at \w+: (\w+)')
 
 
@@ -60,14 +64,16 @@ def plant_in_downloads(prefix, names):
     return names
 
 
-def load_by_name(prefix, folder, name):
-    """Runs a program from the folder that loads the library by its bare
-    name; returns the libraries it took from that folder."""
-    program = folder + "\\load-by-name.exe"
+def load_by_name(prefix, program_folder, name, cwd=None):
+    """Runs a program from program_folder, in the folder cwd if given, that
+    loads the library by its bare name; returns the run's loader trace."""
+    program = program_folder + "\\load-by-name.exe"
+    prefix.unix_path(program_folder).mkdir(parents=True, exist_ok=True)
     shutil.copyfile(settings.LOAD_BY_NAME, prefix.unix_path(program))
     offset = prefix.log_size()
-    prefix.run([program, name], env={"WINEDEBUG": "+loaddll"}, check=False)
-    return taken_from(prefix.log_since(offset), folder)
+    prefix.start([program, name], env={"WINEDEBUG": "+loaddll"}, output=subprocess.DEVNULL,
+                 cwd=cwd).wait(timeout=settings.COMMAND_SECONDS)
+    return prefix.log_since(offset)
 
 
 def marks(unix_folder):

@@ -171,17 +171,26 @@ class LauncherScenario(unittest.TestCase):
         loader trace this reads is there, and in the same folder another
         program that loads a planted library by name takes it, and its mark
         shows: the check would see a library taken."""
-        self.assertIn("msi.dll", [path.rsplit("\\", 1)[-1].lower() for path, _ in planted.loaded(run.trace)],
-                      "the run's loader trace is missing: it shows no msi.dll, which every run loads")
+        self.assertLoaderTraced(run.trace)
         self.assertEqual([], planted.taken_from(run.trace, DOWNLOADS),
                          "libraries loaded from the download folder")
-        downloads = self.prefix.unix_path(DOWNLOADS)
-        self.assertEqual([], planted.marks(downloads), "planted code that ran")
+        self.assertEqual([], planted.marks(self.prefix.unix_path(DOWNLOADS)), "planted code that ran")
+        self.assertTakenByAnotherProgram(DOWNLOADS, planted.TAKEN_BESIDE_THE_PROGRAM, DOWNLOADS)
 
-        taken = planted.load_by_name(self.prefix, DOWNLOADS, planted.TAKEN_BY_NAME)
-        self.assertEqual([f"{DOWNLOADS}\\{planted.TAKEN_BY_NAME}.dll"], taken,
-                         "another program beside the planted libraries did not take the one it loads by name")
-        self.assertEqual([planted.TAKEN_BY_NAME + ".dll"], planted.marks(downloads), "the planted library left no mark")
+    def assertLoaderTraced(self, trace):
+        """The run's loader trace is there: it shows msi.dll, which every
+        run of the launcher loads."""
+        self.assertIn("msi.dll", [path.rsplit("\\", 1)[-1].lower() for path, _ in planted.loaded(trace)],
+                      "the run's loader trace is missing: it shows no msi.dll, which every run loads")
+
+    def assertTakenByAnotherProgram(self, folder, name, program_folder, cwd=None):
+        """A program in program_folder (started in cwd) that loads the
+        library planted in the folder by its bare name takes it from there,
+        and the library leaves its mark."""
+        taken = planted.taken_from(planted.load_by_name(self.prefix, program_folder, name, cwd), folder)
+        self.assertEqual([f"{folder}\\{name}.dll"], taken,
+                         f"a program that loads {name} by name did not take the one planted in {folder}")
+        self.assertIn(f"{name}.dll", planted.marks(self.prefix.unix_path(folder)), "the planted library left no mark")
 
     def set_hostile_user_environment(self):
         """Writes HOSTILE into the user's environment, and shows that it
