@@ -19,7 +19,7 @@ FUNCTIONS = ["MsiLocateComponentA", "MsiEnumRelatedProductsA", "MsiEnumProductsA
              "WriteFile", "CloseHandle", "GetSystemDirectoryA", "SetEnvironmentVariableW",
              "CreateEnvironmentBlock", "DestroyEnvironmentBlock", "GetEnvironmentVariableW", "CreateProcessA",
              "MessageBoxA"]
-LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "GetSystemDirectoryA", "LoadLibraryExA",
+LOADER = ["SetDefaultDllDirectories", "SetProcessMitigationPolicy", "GetSystemDirectoryW", "LoadLibraryExA",
           "LoadLibraryExW"]
 MARKERS_TO_32 = ["{ECCC8A38-7855-46CA-88FB-3BAA7CD95E56}", "{CC29EA4B-7BC2-11D1-A921-00A0C91E2AA2}",
                  "{3CE26368-6322-4ABF-B11B-458F5C450D0F}", "{0638C49D-BB8B-4CD1-B191-055E8F325736}"]
@@ -178,8 +178,9 @@ class FreshAndReinstall(RelayScenario):
                           ("SetProcessMitigationPolicy", PROCESS_IMAGE_LOAD_POLICY, 4)],
                          [(calls[0].function, calls[0].values),
                           (calls[1].function, calls[1].values[0], calls[1].values[2])])
-        self.assertEqual(2, first_load)
-        # Each by the system directory's wide name, never by a narrow one.
+        self.assertEqual(3, first_load)
+        # Each by the system directory's wide name, asked for right before,
+        # never by a narrow one.
         loads = [call for call in calls if call.function == "LoadLibraryExW"]
         self.assertEqual(["user32.dll", "msi.dll", "advapi32.dll", "userenv.dll"],
                          [call.texts[0].rsplit("\\", 1)[-1].lower() for call in loads])
@@ -187,8 +188,10 @@ class FreshAndReinstall(RelayScenario):
                             and call.values[2] == LOAD_LIBRARY_SEARCH_SYSTEM32 for call in loads),
                         [(call.texts[0], hex(call.values[2])) for call in loads])
         functions = [call.function for call in calls]
+        self.assertEqual(["GetSystemDirectoryW"] * len(loads),
+                         [functions[index - 1] for index, function in enumerate(functions)
+                          if function == "LoadLibraryExW"])
         self.assertNotIn("LoadLibraryExA", functions)
-        self.assertNotIn("GetSystemDirectoryA", functions[:first_load])
 
 
 class PolishRefusal(RelayScenario):

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                        standin::RemoveFunction("SetDefaultDllDirectories");
                    },
                    FullRun(Joined(Fallback(), {kPolicy}), "0x8"), ""},
-        LoaderCase{"WithoutSetDefaultDllDirectoriesALibraryThatIsNotThereIsNotLoaded",
+        LoaderCase{"WithoutSetDefaultDllDirectoriesALibraryThatIsNotThereIsLookedForNowhereElse",
                    [] {
                        RegisterOutlook32();
                        standin::RemoveFunction("SetDefaultDllDirectories");
