@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,13 +12,19 @@
 
 namespace {
 
-// In memory where the machine has it: the fault walk makes and removes a
-// drive for each of its thousands of runs, and a disk's file system may
-// wait for each freed block to be discarded.
+// Room a test may fill: the largest package deployed is 64 MiB.
+const unsigned long long kRoomNeeded = 256ull << 20;
+
+// In memory where the machine has it with room to spare: the fault walk
+// makes and removes a drive for each of its thousands of runs, and a disk's
+// file system may wait for each freed block to be discarded. A container's
+// /dev/shm is often too small for the largest package.
 std::string Base()
 {
-    struct stat info;
-    return stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    struct statvfs room;
+    bool roomy = statvfs("/dev/shm", &room) == 0 &&
+                 static_cast<unsigned long long>(room.f_bavail) * room.f_frsize >= kRoomNeeded;
+    return roomy && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
 }
 
 } // namespace

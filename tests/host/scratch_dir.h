@@ -2,7 +2,7 @@
 
 #include <string>
 
-// A fresh directory under /dev/shm (or /tmp where there is none), removed
+// A fresh directory under /dev/shm (or /tmp where it lacks room), removed
 // with everything in it at the end.
 class ScratchDir
 {
