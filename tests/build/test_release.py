@@ -61,19 +61,25 @@ class Workflow(ConfigureTest):
 
 
 class EarlierReleaseFolder(ConfigureTest):
-    def configure_release(self, tree, dist):
-        """A release refused at its first check: one package not given."""
-        return cmake_configure(tree / "build", QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
-                               QUENFOLD_PACKAGE_X64=PACKAGE_X64)
+    def configure_release(self, build, dist, **cache):
+        """A release refused at one of its first checks: by default, one package not given."""
+        return cmake_configure(build, QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
+                               **{"QUENFOLD_PACKAGE_X64": PACKAGE_X64, **cache})
 
     def test_removed_before_the_first_check(self):
+        packages = dict(QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=PACKAGE_X86)
+        cases = [("a package not given", {}, "set QUENFOLD_PACKAGE_X86"),
+                 ("a version of three numbers", dict(QUENFOLD_VERSION="2.0.0", **packages),
+                  "QUENFOLD_VERSION=2.0.0 is not a version of four numbers such as 2.0.0.1")]
         with ScratchTree() as tree:
-            dist = tree / "release-2.0.0.1"
-            dist.mkdir()
-            for name in RELEASE_FILES:
-                (dist / name).write_text("an earlier release's\n")
-            self.assertRejected(self.configure_release(tree, dist), "set QUENFOLD_PACKAGE_X86")
-            self.assertFalse(dist.exists())
+            for name, cache, refusal in cases:
+                with self.subTest(name):
+                    dist = tree / name.replace(" ", "-") / "release-2.0.0.1"
+                    dist.mkdir(parents=True)
+                    for file in RELEASE_FILES:
+                        (dist / file).write_text("an earlier release's\n")
+                    self.assertRejected(self.configure_release(dist.parent / "build", dist, **cache), refusal)
+                    self.assertFalse(dist.exists())
 
     def test_a_folder_that_holds_other_files_is_refused_and_they_stay(self):
         with ScratchTree() as tree:
@@ -81,7 +87,7 @@ class EarlierReleaseFolder(ConfigureTest):
             dist.mkdir()
             (dist / "notes.txt").write_text("the maker's\n")
             (dist / "Q7QuenfoldSetupBootEN.exe").write_text("an earlier release's\n")
-            self.assertRejected(self.configure_release(tree, dist),
+            self.assertRejected(self.configure_release(tree / "build", dist),
                                 f"The release folder {dist} (QUENFOLD_DIST) holds files no release wrote "
                                 f"({dist / 'notes.txt'}): give a folder for the release alone, or move them")
             self.assertEqual(["notes.txt"], [path.name for path in dist.iterdir()])
