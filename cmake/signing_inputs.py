@@ -121,17 +121,13 @@ def check_file_key(args, leaf):
 
 
 def check_inputs(args):
-    """The files named exist, and a key in a token comes with its module and PIN."""
+    """The files named exist, and a key in a token comes with its module and PIN (a PIN in its URI never
+    reaches this: the configuration refuses it first, cmake/SigningUriPin.cmake)."""
     for name, value in (("QUENFOLD_SIGN_CERTIFICATE", args.certificate), ("QUENFOLD_SIGN_KEY", args.key),
                         ("QUENFOLD_SIGN_PASSWORD_FILE", args.password_file),
                         ("QUENFOLD_SIGN_PKCS11_MODULE", args.module), ("QUENFOLD_SIGN_CA", args.ca),
                         ("QUENFOLD_SIGN_TSA_CA", args.tsa_ca)):
-        if value and value.startswith("pkcs11:"):
-            if re.search(r"[;?&]pin-(value|source)=", value):
-                raise Refusal(f"{name} holds a PIN (pin-value or pin-source), which would show in the process list "
-                              "and the CMake cache: remove it from the URI and put the PIN on the first line of the "
-                              "file QUENFOLD_SIGN_PASSWORD_FILE names")
-        elif value and not pathlib.Path(value).is_file():
+        if value and not value.startswith("pkcs11:") and not pathlib.Path(value).is_file():
             raise Refusal(f"{name}={value} does not exist")
     in_token = [value for value in (args.certificate, args.key) if value.startswith("pkcs11:")]
     if in_token and not args.module:

@@ -70,7 +70,9 @@ class EarlierReleaseFolder(ConfigureTest):
         packages = dict(QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=PACKAGE_X86)
         cases = [("a package not given", {}, "set QUENFOLD_PACKAGE_X86"),
                  ("a version of three numbers", dict(QUENFOLD_VERSION="2.0.0", **packages),
-                  "QUENFOLD_VERSION=2.0.0 is not a version of four numbers such as 2.0.0.1")]
+                  "QUENFOLD_VERSION=2.0.0 is not a version of four numbers such as 2.0.0.1"),
+                 ("a PIN in the key", dict(QUENFOLD_SIGN_KEY="pkcs11:token=Brellix;object=key?pin-value=1234",
+                                                 **packages), "QUENFOLD_SIGN_KEY holds a PIN")]
         with ScratchTree() as tree:
             for name, cache, refusal in cases:
                 with self.subTest(name):

@@ -183,6 +183,13 @@ class KeyInToken(ConfigureTest):
                                env={**self.token.environment, **(env or {})}, **PACKAGES,
                                **{**self.right, **signing})
 
+    def assertPinKeptOut(self, build, done):
+        """The PIN is in no file of the build tree and not in the output; the positive control: the same scan
+        finds it in its own file."""
+        self.assertEqual([], self.token.files_holding_pin(build))
+        self.assertNotIn(self.token.pin, done.stdout + done.stderr)
+        self.assertEqual([str(self.token.pin_file)], self.token.files_holding_pin(self.token.folder))
+
     def test_the_key_is_generated_in_the_token_and_never_leaves_it(self):
         attributes = self.token.key_attributes()
         self.assertIn("never extractable", attributes)
@@ -197,10 +204,32 @@ class KeyInToken(ConfigureTest):
                 build = self.tree / "builds" / name.replace(" ", "-")
                 self.assertIn(f"QUENFOLD_SIGN_KEY:STRING={self.token.key_uri}\n",
                               (build / "CMakeCache.txt").read_text())
-                leaked = [str(path) for path in build.rglob("*") if path.is_file()
-                          and self.token.pin.encode() in path.read_bytes()]
-                self.assertEqual([], leaked)
-                self.assertNotIn(self.token.pin, done.stdout + done.stderr)
+                self.assertPinKeptOut(build, done)
+
+    def test_a_pin_in_a_uri_is_refused_before_anything_runs_and_kept_out_of_the_build_tree(self):
+        key_with_pin = f"{self.token.key_uri}?pin-value={self.token.pin}"
+        certificate_with_pin = f"{self.certificate_uri}?pin-value={self.token.pin}"
+        fix = ("which would show in the process list and the CMake cache, so it was taken out of the cache: remove "
+               "the PIN from the URI and put it on the first line of the file QUENFOLD_SIGN_PASSWORD_FILE names")
+        cases = [("in the key", dict(QUENFOLD_SIGN_KEY=key_with_pin),
+                  f"QUENFOLD_SIGN_KEY holds a PIN (pin-value or pin-source), {fix}"),
+                 ("in the key and the certificate",
+                  dict(QUENFOLD_SIGN_KEY=key_with_pin, QUENFOLD_SIGN_CERTIFICATE=certificate_with_pin),
+                  f"QUENFOLD_SIGN_KEY and QUENFOLD_SIGN_CERTIFICATE hold a PIN (pin-value or pin-source), {fix}")]
+        for name, signing, refusal in cases:
+            with self.subTest(name):
+                log = self.tree / "spy" / f"pin-{name.replace(' ', '-')}.log"
+                log.parent.mkdir(exist_ok=True)
+                done = self.configure(f"pin {name}", env=dict(PKCS11SPY=software_token.MODULE,
+                                                                PKCS11SPY_OUTPUT=str(log)),
+                                      QUENFOLD_SIGN_PKCS11_MODULE=software_token.SPY_MODULE, **signing)
+                self.assertRejected(done, refusal)
+                self.assertFalse(log.exists(), "the token's module was loaded")
+                build = self.tree / "builds" / f"pin {name}".replace(" ", "-")
+                cache = (build / "CMakeCache.txt").read_text()
+                for variable in signing:
+                    self.assertRegex(cache, f"\n{variable}:STRING=\n")
+                self.assertPinKeptOut(build, done)
 
     def test_each_input_that_cannot_sign_is_refused(self):
         tree = self.tree
@@ -246,8 +275,6 @@ class KeyInToken(ConfigureTest):
             ("a module that is no module", dict(QUENFOLD_SIGN_PKCS11_MODULE=tree / "token" / "softhsm2.conf"),
              [f"QUENFOLD_SIGN_PKCS11_MODULE={tree / 'token' / 'softhsm2.conf'} does not load as a PKCS#11 module"],
              None),
-            ("a PIN in the URI", dict(QUENFOLD_SIGN_KEY=self.token.key_uri + "?pin-value=1234"),
-             ["QUENFOLD_SIGN_KEY holds a PIN (pin-value or pin-source)"], 0),
         ]
         for name, signing, fragments, logins in cases:
             with self.subTest(name):
