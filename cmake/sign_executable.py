@@ -79,18 +79,23 @@ def sign(config, exe, signed, stamped):
     result.replace(exe)
 
 
+def remove(*paths):
+    for path in paths:
+        path.unlink(missing_ok=True)
+
+
 def main(config_file, exe):
     config = json.loads(pathlib.Path(config_file).read_text())
     exe = pathlib.Path(exe)
     signed, stamped = exe.with_name(exe.name + ".signing"), exe.with_name(exe.name + ".stamping")
+    remove(signed, stamped)  # what a killed build left: osslsigncode does not overwrite a file
     try:
         sign(config, exe, signed, stamped)
     except Failure as failure:
         exe.unlink(missing_ok=True)
         sys.exit(f"{failure}\nThe unsigned {exe} was removed.")
     finally:
-        signed.unlink(missing_ok=True)
-        stamped.unlink(missing_ok=True)
+        remove(signed, stamped)
 
 
 if __name__ == "__main__":

@@ -312,12 +312,15 @@ class TimeStamp(unittest.TestCase):
     def tearDownClass(cls):
         cls.scratch.__exit__(None, None, None)
 
-    def sign(self, name, servers, tsa_ca=None):
-        """Signs a copy of winprobe.exe in a folder of its own; (the signing step's result, seconds taken, folder)."""
+    def sign(self, name, servers, tsa_ca=None, leftovers=()):
+        """Signs a copy of winprobe.exe in a folder of its own, beside the leftovers (files of 12,288 bytes, as a
+        killed osslsigncode leaves); (the signing step's result, seconds taken, folder)."""
         folder = self.tree / name.replace(" ", "-")
         folder.mkdir()
         exe = folder / "program.exe"
         shutil.copy(WINPROBE, exe)
+        for leftover in leftovers:
+            (folder / leftover).write_bytes(WINPROBE.read_bytes()[:12288])
         config = folder / "signing.json"
         done = subprocess.run(
             [sys.executable, SOURCE / "cmake" / "signing_inputs.py", config, f"--certificate={self.given['p12']}",
@@ -343,6 +346,14 @@ class TimeStamp(unittest.TestCase):
         self.assertEqual(0, verified.returncode, verified.stdout + verified.stderr)
         self.assertIn("Timestamp Server Signature verification: ok", verified.stdout)
         self.assertEqual(["program.exe", "signing.json"], sorted(path.name for path in folder.iterdir()))
+
+    def test_what_a_killed_build_left_is_replaced(self):
+        done, _, folder = self.sign("after a killed build", [],
+                                    leftovers=("program.exe.signing", "program.exe.stamping"))
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertEqual(["program.exe", "signing.json"], sorted(path.name for path in folder.iterdir()))
+        verified = verification(folder / "program.exe", self.given["ca"].certificate)
+        self.assertEqual(0, verified.returncode, verified.stdout + verified.stderr)
 
     def test_no_server_stamps_and_nothing_is_left(self):
         refused = timestamp_server.unused_url()
