@@ -2,7 +2,8 @@
 # since configure:
 # cmake -DKIND=package -DINPUT=... -DSLOT=X64|X86 -DEDITIONS=app/editions.json -DQUENFOLD_MSIINFO=...
 #       -DQUENFOLD_GCAB=... -DQUENFOLD_SYSTEM_PYTHON=... -DQUENFOLD_SIGN_CA=... -DQUENFOLD_SIGN_TSA_CA=...
-#       -DQUENFOLD_LAUNCHER_VERSION=... -DQUENFOLD_PACKAGE_VERSION=... -DSTAMP=... -P CheckBuildInput.cmake
+#       [-DQUENFOLD_OSSLSIGNCODE=...] -DQUENFOLD_LAUNCHER_VERSION=... -DQUENFOLD_PACKAGE_VERSION=... -DSTAMP=...
+#       -P CheckBuildInput.cmake
 # cmake -DKIND=icon -DINPUT=... -DQUENFOLD_ICOTOOL=... -DSTAMP=... -P CheckBuildInput.cmake
 cmake_minimum_required(VERSION 3.25)
 if(KIND STREQUAL "icon")

@@ -4,7 +4,8 @@ rejects, stops the configuration, not the end of a build; each refusal
 names the variable and the fix.
 
 signing_inputs.py CONFIG [--certificate C --key K --password-file P --module M --ca A --tsa-ca T
-                          --servers URL;URL --timeout S --osslsigncode O --description D]
+                          --servers URL;URL --timeout S --osslsigncode O --openssl O --p11tool P
+                          --description D]
 
 The key is a PEM file, a pkcs11: URI (with the module), or none when C is a
 PKCS#12 file; the certificate is a PEM file (the signing certificate first,
@@ -31,9 +32,9 @@ from signing_token import Refusal, check_key, export_certificate, openssl_reason
 PEM_CERTIFICATE = re.compile(r"-----BEGIN CERTIFICATE-----.*?-----END CERTIFICATE-----\n?", re.S)
 
 
-def openssl(*args):
+def openssl(program, *args):
     """openssl's output, or a Refusal-ready (None, what it said)."""
-    done = subprocess.run(["openssl"] + [str(a) for a in args], capture_output=True, text=True,
+    done = subprocess.run([program] + [str(a) for a in args], capture_output=True, text=True,
                           stdin=subprocess.DEVNULL)
     said = openssl_reasons(done.stderr) or " ".join(done.stderr.split())
     return (done.stdout, "") if done.returncode == 0 else (None, said)
@@ -47,21 +48,22 @@ def certificates_of(args, scratch):
     """The signing certificate and the chain that comes with it, as PEM texts."""
     given = args.certificate
     if given.startswith("pkcs11:"):
-        export_certificate(args.module, given, scratch / "token-certificate.pem")
+        export_certificate(args.p11tool, args.module, given, scratch / "token-certificate.pem")
         return (scratch / "token-certificate.pem").read_text(), ""
     if args.key:
         text = pathlib.Path(given).read_text(errors="replace")
         found = PEM_CERTIFICATE.findall(text)
-        _, said = openssl("x509", "-in", given, "-noout")
+        _, said = openssl(args.openssl, "x509", "-in", given, "-noout")
         if not found or said:
             raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} is no PEM certificate ({said or 'none in it'}): give "
                           "a PEM certificate with QUENFOLD_SIGN_KEY, or a PKCS#12 file without it")
         return found[0], "".join(found[1:])
     # openssl 3 opens PKCS#12 files of older encryption only with -legacy.
     for legacy in ([], ["-legacy"]):
-        leaf, said = openssl("pkcs12", *legacy, "-in", given, *password(args), "-nokeys", "-clcerts")
+        opened = [args.openssl, "pkcs12", *legacy, "-in", given, *password(args), "-nokeys"]
+        leaf, said = openssl(*opened, "-clcerts")
         if leaf is not None:
-            chain, _ = openssl("pkcs12", *legacy, "-in", given, *password(args), "-nokeys", "-cacerts")
+            chain, _ = openssl(*opened, "-cacerts")
             return "".join(PEM_CERTIFICATE.findall(leaf)[:1]), "".join(PEM_CERTIFICATE.findall(chain or ""))
     if re.search(r"[Mm]ac verify|invalid password", said):
         raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} does not open with the password in "
@@ -74,7 +76,7 @@ def certificates_of(args, scratch):
 def check_certificate(args, leaf, chain):
     """Valid now, for code signing, no CA's, and issued by a CA that is trusted."""
     named = f"The certificate in QUENFOLD_SIGN_CERTIFICATE={args.certificate}"
-    dates, _ = openssl("x509", "-in", leaf, "-noout", "-startdate", "-enddate")
+    dates, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-startdate", "-enddate")
     start, end = (ssl.cert_time_to_seconds(value) for value in re.findall(r"=(.*)", dates))
     validity = f"valid from {time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime(start))} to " \
                f"{time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime(end))}"
@@ -83,7 +85,8 @@ def check_certificate(args, leaf, chain):
     if time.time() > end:
         raise Refusal(f"{named} has expired ({validity}): give the renewed certificate")
 
-    extensions, _ = openssl("x509", "-in", leaf, "-noout", "-ext", "basicConstraints,keyUsage,extendedKeyUsage")
+    extensions, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-ext",
+                            "basicConstraints,keyUsage,extendedKeyUsage")
     if re.search(r"CA:TRUE", extensions):
         raise Refusal(f"{named} is a CA's certificate (basic constraints CA:TRUE): give the code-signing certificate "
                       "the CA issued to the maker")
@@ -99,7 +102,7 @@ def check_certificate(args, leaf, chain):
 
     trust = ["-CAfile", args.ca, "-no-CApath", "-no-CAstore"] if args.ca else []
     untrusted = ["-untrusted", chain] if chain.stat().st_size else []
-    verified, said = openssl("verify", *trust, *untrusted, leaf)
+    verified, said = openssl(args.openssl, "verify", *trust, *untrusted, leaf)
     if verified is None:
         said = "; ".join(dict.fromkeys(re.findall(r"depth lookup: (.*?)(?: error |$)", said))) or said
         if args.ca:
@@ -110,11 +113,11 @@ def check_certificate(args, leaf, chain):
 
 
 def check_file_key(args, leaf):
-    key_public, said = openssl("pkey", "-in", args.key, *password(args), "-pubout")
+    key_public, said = openssl(args.openssl, "pkey", "-in", args.key, *password(args), "-pubout")
     if key_public is None:
         raise Refusal(f"QUENFOLD_SIGN_KEY={args.key} does not open ({said}): check QUENFOLD_SIGN_PASSWORD_FILE, which "
                       "holds the key's password on its first line")
-    certificate_public, _ = openssl("x509", "-in", leaf, "-noout", "-pubkey")
+    certificate_public, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-pubkey")
     if certificate_public != key_public:
         raise Refusal(f"QUENFOLD_SIGN_KEY={args.key} is not the key of QUENFOLD_SIGN_CERTIFICATE={args.certificate}: "
                       "give the certificate's own key")
@@ -174,7 +177,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("config")
     for option in ("certificate", "key", "password-file", "module", "ca", "tsa-ca", "servers", "timeout",
-                   "osslsigncode", "description"):
+                   "osslsigncode", "openssl", "p11tool", "description"):
         parser.add_argument(f"--{option}", default="")
     args = parser.parse_args()
     config = {"signed": False}
@@ -192,7 +195,8 @@ def main():
                 chain.write_text(chain_text)
                 check_certificate(args, leaf, chain)
                 if args.key.startswith("pkcs11:"):
-                    check_key(args.module, args.key, args.password_file, leaf, args.certificate, scratch)
+                    check_key(args.openssl, args.module, args.key, args.password_file, leaf, args.certificate,
+                              scratch)
                 elif args.key:
                     check_file_key(args, leaf)
                 config = {"signed": True, **signing_config(args, leaf_text)}

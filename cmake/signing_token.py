@@ -26,9 +26,9 @@ def openssl_reasons(text):
     return "; ".join(dict.fromkeys(reasons))
 
 
-def export_certificate(module, uri, out):
-    """Writes the certificate the pkcs11: URI names on the token to out (PEM)."""
-    done = subprocess.run(["p11tool", "--provider", module, "--export", uri], capture_output=True, text=True,
+def export_certificate(p11tool, module, uri, out):
+    """Writes the certificate the pkcs11: URI names on the token to out (PEM), read with p11tool (its path)."""
+    done = subprocess.run([p11tool, "--provider", module, "--export", uri], capture_output=True, text=True,
                           stdin=subprocess.DEVNULL)
     if done.returncode == 0 and "BEGIN CERTIFICATE" in done.stdout:
         pathlib.Path(out).write_text(done.stdout)
@@ -42,19 +42,20 @@ def export_certificate(module, uri, out):
                   "--list-all-certs` lists, or the certificate as a PEM file")
 
 
-def check_key(module, uri, password_file, certificate, certificate_given, scratch):
+def check_key(openssl, module, uri, password_file, certificate, certificate_given, scratch):
     """Logs in to the token once with the PIN from the file and signs a
-    challenge with the key; the certificate's public key must verify it."""
+    challenge with the key; the certificate's public key must verify it.
+    openssl is the path of the openssl command."""
     challenge, signature = pathlib.Path(scratch) / "challenge", pathlib.Path(scratch) / "challenge.sig"
     challenge.write_bytes(os.urandom(32))
-    done = subprocess.run(["openssl", "pkeyutl", "-sign", "-engine", "pkcs11", "-keyform", "engine", "-inkey", uri,
+    done = subprocess.run([openssl, "pkeyutl", "-sign", "-engine", "pkcs11", "-keyform", "engine", "-inkey", uri,
                            "-passin", f"file:{password_file}", "-in", str(challenge), "-out", str(signature)],
                           capture_output=True, text=True, stdin=subprocess.DEVNULL,
                           env={**os.environ, "PKCS11_MODULE_PATH": str(module)})
     said = done.stdout + done.stderr
     if done.returncode != 0 or not signature.exists() or signature.stat().st_size == 0:
         raise Refusal(_key_refusal(module, uri, password_file, said))
-    verified = subprocess.run(["openssl", "pkeyutl", "-verify", "-certin", "-inkey", str(certificate), "-in",
+    verified = subprocess.run([openssl, "pkeyutl", "-verify", "-certin", "-inkey", str(certificate), "-in",
                                str(challenge), "-sigfile", str(signature)], capture_output=True, text=True)
     if verified.returncode != 0:
         raise Refusal(f"QUENFOLD_SIGN_KEY={uri} is not the key of the certificate in QUENFOLD_SIGN_CERTIFICATE="

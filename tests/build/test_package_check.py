@@ -13,6 +13,7 @@ import unittest
 
 import certificates
 import timestamp_server
+import tool_stand_ins
 from configure import (IDENTITY, PACKAGE_VERSION, SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure,
                        tracked_copy)
 
@@ -148,17 +149,22 @@ class PackageCheck(ConfigureTest):
 
     def test_a_stamped_package_is_verified_with_the_time_stamp_authoritys_ca(self):
         """A maker's package stamped by an authority the system does not trust: QUENFOLD_SIGN_TSA_CA verifies it,
-        at configuration and again when the build checks the package."""
+        at configuration and again when the build checks the package, with the osslsigncode configure found."""
         with ScratchTree() as folder:
             authority = timestamp_server.TimeStampAuthority(folder)
             with timestamp_server.TimeStampServer(authority) as server:
                 ca, signed = signed_package(folder, "-ts", server.url)
+            osslsigncode, log = tool_stand_ins.recording(folder, "osslsigncode")
             with ScratchTree() as tree:
                 done = cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=signed,
-                                       QUENFOLD_SIGN_CA=ca.certificate, QUENFOLD_SIGN_TSA_CA=authority.ca.certificate)
+                                       QUENFOLD_SIGN_CA=ca.certificate, QUENFOLD_SIGN_TSA_CA=authority.ca.certificate,
+                                       QUENFOLD_OSSLSIGNCODE=osslsigncode)
                 self.assertEqual(0, done.returncode, done.stderr)
+                log.unlink()
                 done = cmake_build(tree / "build", target="res/package-X86.checked")
                 self.assertEqual(0, done.returncode, done.stdout[-3000:])
+            self.assertEqual([f"verify -in {signed} -CAfile {ca.certificate} -TSA-CAfile {authority.ca.certificate}"],
+                             log.read_text().splitlines())
             self.assertEqual("/CN=Brellix packages, issued by /CN=Brellix package CA",
                              release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate,
                                                            authority.ca.certificate))

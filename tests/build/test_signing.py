@@ -17,6 +17,7 @@ import unittest
 import certificates
 import software_token
 import timestamp_server
+import tool_stand_ins
 from configure import SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure
 
 sys.path.insert(0, str(SOURCE / "cmake"))
@@ -196,11 +197,21 @@ class KeyInToken(ConfigureTest):
         self.assertIn("sensitive", attributes)
 
     def test_a_certificate_file_or_on_the_token_is_taken_and_the_pin_kept_out_of_the_build(self):
-        for name, certificate in (("certificate file", self.certificate), ("certificate on the token",
-                                                                            self.certificate_uri)):
+        """Through the openssl and p11tool the build was given."""
+        for name, certificate, exported in (("certificate file", self.certificate, []),
+                                            ("certificate on the token", self.certificate_uri,
+                                             [f"--provider {software_token.MODULE} --export {self.certificate_uri}"])):
             with self.subTest(name):
-                done = self.configure(name, QUENFOLD_SIGN_CERTIFICATE=certificate)
+                tools = self.tree / "tools" / name.replace(" ", "-")
+                tools.mkdir(parents=True)
+                (openssl, openssl_log), (p11tool, p11tool_log) = (tool_stand_ins.recording(tools, tool)
+                                                                  for tool in ("openssl", "p11tool"))
+                done = self.configure(name, QUENFOLD_SIGN_CERTIFICATE=certificate, QUENFOLD_OPENSSL=openssl,
+                                      QUENFOLD_P11TOOL=p11tool)
                 self.assertEqual(0, done.returncode, done.stderr)
+                self.assertIn(f"pkeyutl -sign -engine pkcs11 -keyform engine -inkey {self.token.key_uri}",
+                              openssl_log.read_text())
+                self.assertEqual(exported, p11tool_log.read_text().splitlines() if p11tool_log.exists() else [])
                 build = self.tree / "builds" / name.replace(" ", "-")
                 self.assertIn(f"QUENFOLD_SIGN_KEY:STRING={self.token.key_uri}\n",
                               (build / "CMakeCache.txt").read_text())
@@ -327,7 +338,7 @@ class TimeStamp(unittest.TestCase):
              f"--password-file={self.given['password']}", f"--ca={self.given['ca'].certificate}",
              f"--tsa-ca={self.authority.ca.certificate if tsa_ca is None else tsa_ca}",
              f"--servers={';'.join(servers)}", f"--timeout={self.BOUND}", "--osslsigncode=osslsigncode",
-             "--description=Brellix Quenfold Setup"], capture_output=True, text=True)
+             "--openssl=openssl", "--description=Brellix Quenfold Setup"], capture_output=True, text=True)
         self.assertEqual(0, done.returncode, done.stderr)
         started = time.monotonic()
         done = subprocess.run([sys.executable, SOURCE / "cmake" / "sign_executable.py", config, exe],
