@@ -13,6 +13,7 @@ import subprocess
 import sys
 import time
 import unittest
+from unittest import mock
 
 import certificates
 import software_token
@@ -22,6 +23,8 @@ from configure import SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_con
 
 sys.path.insert(0, str(SOURCE / "cmake"))
 import release_folder  # noqa: E402 (from the build logic's folder)
+import sign_executable  # noqa: E402
+import signing_token  # noqa: E402
 
 PACKAGE_X64 = os.environ["QUENFOLD_EMBEDDED_X64"]
 PACKAGE_X86 = os.environ["QUENFOLD_EMBEDDED_X86"]
@@ -304,6 +307,47 @@ class KeyInToken(ConfigureTest):
                               QUENFOLD_SIGN_PKCS11_MODULE=software_token.SPY_MODULE)
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertEqual(1, log.read_text().count("C_Login"))
+
+
+class UnansweringToken(unittest.TestCase):
+    """A token that never answers (one waiting for a touch no one gives) stops the key check, the reading of its
+    certificate and the signing within their bound, each naming what did not answer."""
+    BOUND = 1  # seconds, for the test; a maker's token has 300
+
+    def test_each_wait_on_the_token_is_bounded(self):
+        uri = "pkcs11:token=Brellix%20signing;object=Brellix%20code%20signing;type=private"
+        certificate_uri = "pkcs11:token=Brellix%20signing;object=Brellix%20code%20signing%20certificate;type=cert"
+        answer = ("connect the token or check the HSM's connection, touch the token if it asks to be touched, and try "
+                  "again")
+        with ScratchTree() as tree, mock.patch.object(signing_token, "TOKEN_SECONDS", self.BOUND):
+            exe = tree / "program.exe"
+            shutil.copy(WINPROBE, exe)
+            certificate = tree / "certificate.pem"
+            config = {"osslsigncode": str(tool_stand_ins.silent(tree, "osslsigncode")), "module": software_token.MODULE,
+                      "credentials": ["-pkcs11module", software_token.MODULE, "-key", uri, "-certs", str(certificate)],
+                      "description": "Brellix Quenfold Setup", "servers": [], "ca": "", "tsa_ca": ""}
+            cases = [
+                ("the key check", signing_token.Refusal, lambda: signing_token.check_key(
+                    tool_stand_ins.silent(tree, "openssl"), software_token.MODULE, uri, tree / "pin", certificate,
+                    certificate, tree),
+                 f"The token did not answer within 1 s: openssl signing a challenge with QUENFOLD_SIGN_KEY={uri} "
+                 f"through QUENFOLD_SIGN_PKCS11_MODULE={software_token.MODULE} got no signature; {answer}"),
+                ("the certificate on the token", signing_token.Refusal, lambda: signing_token.export_certificate(
+                    tool_stand_ins.silent(tree, "p11tool"), software_token.MODULE, certificate_uri, certificate),
+                 f"The token did not answer within 1 s: p11tool reading QUENFOLD_SIGN_CERTIFICATE={certificate_uri} "
+                 f"through QUENFOLD_SIGN_PKCS11_MODULE={software_token.MODULE} got no answer; {answer}"),
+                ("the signing", sign_executable.Failure, lambda: sign_executable.sign(
+                    config, exe, tree / "program.exe.signing", tree / "program.exe.stamping"),
+                 f"osslsigncode sign did not finish within 1 s: the token or HSM of QUENFOLD_SIGN_PKCS11_MODULE="
+                 f"{software_token.MODULE} did not answer; {answer}"),
+            ]
+            for name, refusal, call, message in cases:
+                with self.subTest(name):
+                    started = time.monotonic()
+                    with self.assertRaises(refusal) as raised:
+                        call()
+                    self.assertLess(time.monotonic() - started, self.BOUND + 20)
+                    self.assertEqual(message, str(raised.exception))
 
 
 class TimeStamp(unittest.TestCase):

@@ -1,6 +1,7 @@
 """Stand-ins for the tools the build runs, given to it as QUENFOLD_OSSLSIGNCODE,
 QUENFOLD_OPENSSL or QUENFOLD_P11TOOL: one that records each command line
-and runs the real tool."""
+and runs the real tool, and one that never answers, as a tool waiting on a
+token that waits for a touch no one gives."""
 import pathlib
 import shutil
 
@@ -19,3 +20,8 @@ def recording(folder, tool):
                       f'echo "$*" >> "{log}"\nexec "{shutil.which(tool)}" "$@"\n')
     return stand_in, log
 
+
+
+def silent(folder, tool):
+    """A stand-in that never answers; one process, so that ending it ends all of it."""
+    return script(pathlib.Path(folder) / f"silent-{tool}", "exec sleep 600\n")
