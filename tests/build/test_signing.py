@@ -143,22 +143,42 @@ class SignedBuild(ConfigureTest):
                                    QUENFOLD_SIGN_PASSWORD_FILE=given["password"], QUENFOLD_SIGN_CA=ca)
             self.assertEqual(0, done.returncode, done.stderr)
 
-    def test_a_signer_that_fails_leaves_no_executable(self):
-        with ScratchTree() as tree:
+    def test_a_signing_step_that_fails_leaves_no_executable(self):
+        """In one build tree, one after the other: a signer that fails, then a time-stamp server that never
+        answers, the only one of QUENFOLD_SIGN_TIMESTAMP_URL, given a few seconds by
+        QUENFOLD_SIGN_TIMESTAMP_TIMEOUT (the build relinks and fails within them)."""
+        bound = 2
+        with ScratchTree() as tree, timestamp_server.SilentServer() as silent:
             given = make_credentials(tree)
-            signer = tree / "failing-signer"
-            signer.write_text("#!/bin/sh\necho 'Failed to read the certificate store' >&2\nexit 1\n")
-            signer.chmod(0o755)
-            done = cmake_configure(tree / "build", **PACKAGES, QUENFOLD_SIGN_CERTIFICATE=given["p12"],
-                                   QUENFOLD_SIGN_PASSWORD_FILE=given["password"],
-                                   QUENFOLD_SIGN_CA=given["ca"].certificate, QUENFOLD_OSSLSIGNCODE=signer)
-            self.assertEqual(0, done.returncode, done.stderr)
-            done = cmake_build(tree / "build")
-            self.assertNotEqual(0, done.returncode)
+            authority = timestamp_server.TimeStampAuthority(tree)
+            signer = tool_stand_ins.script(tree / "failing-signer",
+                                           "echo 'Failed to read the certificate store' >&2\nexit 1\n")
             exe = tree / "build" / "Q7QuenfoldSetupBootEN.exe"
-            self.assertIn(f"Signing failed. osslsigncode said: Failed to read the certificate store The unsigned {exe} "
-                          "was removed.", " ".join(done.stdout.split()))
-            self.assertEqual([], [path.name for path in (tree / "build").glob("Q7QuenfoldSetupBootEN.exe*")])
+            cases = [
+                ("a signer that fails", dict(QUENFOLD_OSSLSIGNCODE=signer), None,
+                 "Signing failed. osslsigncode said: Failed to read the certificate store"),
+                ("a silent time-stamp server alone",
+                 dict(QUENFOLD_OSSLSIGNCODE=shutil.which("osslsigncode"), QUENFOLD_SIGN_TIMESTAMP_URL=silent.url,
+                      QUENFOLD_SIGN_TIMESTAMP_TIMEOUT=bound, QUENFOLD_SIGN_TSA_CA=authority.ca.certificate),
+                 bound + 30, f"No time-stamp server of QUENFOLD_SIGN_TIMESTAMP_URL stamped the signature: "
+                             f"{silent.url}: no answer within {bound} s Give a server that answers"),
+            ]
+            for name, signing, seconds, failure in cases:
+                with self.subTest(name):
+                    done = cmake_configure(tree / "build", **PACKAGES, QUENFOLD_SIGN_CERTIFICATE=given["p12"],
+                                           QUENFOLD_SIGN_PASSWORD_FILE=given["password"],
+                                           QUENFOLD_SIGN_CA=given["ca"].certificate, **signing)
+                    self.assertEqual(0, done.returncode, done.stderr)
+                    started = time.monotonic()
+                    done = cmake_build(tree / "build")
+                    if seconds:
+                        self.assertLess(time.monotonic() - started, seconds)
+                    self.assertNotEqual(0, done.returncode)
+                    said = " ".join(done.stdout.split())
+                    self.assertIn(failure, said)
+                    self.assertIn(f"The unsigned {exe} was removed.", said)
+                    self.assertEqual([], [path.name for path in (tree / "build").glob("Q7QuenfoldSetupBootEN.exe*")])
+            self.assertEqual(1, len(silent.connections))
 
 
 class KeyInToken(ConfigureTest):
@@ -394,7 +414,7 @@ class TimeStamp(unittest.TestCase):
             done, seconds, folder = self.sign("silent then good", [silent.url, good.url])
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertLess(seconds, self.BOUND + 20)
-        self.assertEqual(1, good.requests)
+        self.assertEqual((1, 1), (len(silent.connections), good.requests))
         verified = subprocess.run(["osslsigncode", "verify", "-CAfile", str(self.given["ca"].certificate),
                                    "-TSA-CAfile", str(self.authority.ca.certificate), "-in",
                                    str(folder / "program.exe")], capture_output=True, text=True)
