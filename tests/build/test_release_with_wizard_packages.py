@@ -137,10 +137,10 @@ class ReleaseWithWizardPackages(unittest.TestCase):
             self.assertEqual((0x00020000, 0x00000001), (fixed.FileVersionMS, fixed.FileVersionLS))
             text = report.read_text()
 
-            leaked = [str(path) for folder in (source / "build", dist) for path in folder.rglob("*")
-                      if path.is_file() and token.pin.encode() in path.read_bytes()]
-            self.assertEqual([], leaked, "files holding the PIN")
+            self.assertEqual([], token.files_holding_pin(source / "build", dist), "files holding the PIN")
             self.assertNotIn(token.pin, output)
+            # The positive control: the same scan finds the PIN in its own file.
+            self.assertEqual([str(token.pin_file)], token.files_holding_pin(token.folder))
 
             self.assertReleaseFolderRefusesWhatWasNotTested(source, env, dist)
 
