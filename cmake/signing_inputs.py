@@ -63,8 +63,11 @@ def certificates_of(args, scratch):
         opened = [args.openssl, "pkcs12", *legacy, "-in", given, *password(args), "-nokeys"]
         leaf, said = openssl(*opened, "-clcerts")
         if leaf is not None:
+            if not PEM_CERTIFICATE.search(leaf):
+                raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} holds no signing certificate (a PKCS#12 file of "
+                              "the key alone): export it again with the certificate and its chain beside the key")
             chain, _ = openssl(*opened, "-cacerts")
-            return "".join(PEM_CERTIFICATE.findall(leaf)[:1]), "".join(PEM_CERTIFICATE.findall(chain or ""))
+            return PEM_CERTIFICATE.search(leaf).group(0), "".join(PEM_CERTIFICATE.findall(chain or ""))
     if re.search(r"[Mm]ac verify|invalid password", said):
         raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} does not open with the password in "
                       f"QUENFOLD_SIGN_PASSWORD_FILE={args.password_file}: wrong password (openssl: {said}); the file "

@@ -38,7 +38,8 @@ SCENARIOS = ["test_outlook_probe.NoOutlook",
 def make_credentials(folder):
     """A test CA (ca), its code-signing certificate for a key in a file (cert,
     key), the same as a PKCS#12 file (p12) with its password in the file
-    password, and other_key, a key of no certificate."""
+    password, a PKCS#12 file of the key without its certificate (key_alone),
+    and other_key, a key of no certificate."""
     ca = certificates.CertificateAuthority(folder, "ca", "/CN=Brellix test CA")
     key = certificates.key_file(folder / "key.pem")
     cert = ca.issue(certificates.request_of_key_file(key, "/CN=Brellix test signing", folder / "signing.csr"),
@@ -46,7 +47,10 @@ def make_credentials(folder):
     (folder / "password").write_text("throwaway")
     certificates.openssl("pkcs12", "-export", "-inkey", key, "-in", cert, "-out", folder / "cert.p12", "-passout",
                          "pass:throwaway")
-    return dict(ca=ca, cert=cert, key=key, p12=folder / "cert.p12", password=folder / "password",
+    certificates.openssl("pkcs12", "-export", "-nocerts", "-inkey", key, "-out", folder / "key-alone.p12",
+                         "-passout", "pass:throwaway")
+    return dict(ca=ca, cert=cert, key=key, p12=folder / "cert.p12", key_alone=folder / "key-alone.p12",
+                password=folder / "password",
                 other_key=certificates.key_file(folder / "other-key.pem"))
 
 
@@ -129,6 +133,10 @@ class SignedBuild(ConfigureTest):
                 ("a key given as the certificate", dict(QUENFOLD_SIGN_CERTIFICATE=given["key"],
                                                         QUENFOLD_SIGN_KEY=given["key"]),
                  [f"QUENFOLD_SIGN_CERTIFICATE={given['key']} is no PEM certificate"]),
+                ("a PKCS#12 file of the key alone", dict(QUENFOLD_SIGN_CERTIFICATE=given["key_alone"],
+                                                         QUENFOLD_SIGN_PASSWORD_FILE=given["password"]),
+                 [f"QUENFOLD_SIGN_CERTIFICATE={given['key_alone']} holds no signing certificate (a PKCS#12 file of "
+                  "the key alone): export it again with the certificate and its chain beside the key"]),
                 ("a CA no one trusts", dict(QUENFOLD_SIGN_CERTIFICATE=given["cert"], QUENFOLD_SIGN_KEY=given["key"]),
                  [f"The certificate in QUENFOLD_SIGN_CERTIFICATE={given['cert']} does not verify to a CA the system "
                   "trusts (unable to get local issuer certificate", "give the certificates of the CA that issued it, "
