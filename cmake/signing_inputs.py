@@ -76,6 +76,12 @@ def certificates_of(args, scratch):
                   "(.p12, .pfx) file, or a PEM certificate with QUENFOLD_SIGN_KEY")
 
 
+def extension(name, listing):
+    """The value of the extension in openssl x509 -ext's listing (a match, its group 1), in whatever order the
+    certificate holds them; None without it."""
+    return re.search(rf"^X509v3 {name}:.*\n\s*(.*)$", listing, re.M)
+
+
 def check_certificate(args, leaf, chain):
     """Valid now, for code signing, no CA's, and issued by a CA that is trusted."""
     named = f"The certificate in QUENFOLD_SIGN_CERTIFICATE={args.certificate}"
@@ -93,12 +99,12 @@ def check_certificate(args, leaf, chain):
     if re.search(r"CA:TRUE", extensions):
         raise Refusal(f"{named} is a CA's certificate (basic constraints CA:TRUE): give the code-signing certificate "
                       "the CA issued to the maker")
-    usage = re.search(r"Extended Key Usage:.*?\n\s*(.*?)\n", extensions, re.S)
+    usage = extension("Extended Key Usage", extensions)
     if usage is None or "Code Signing" not in usage.group(1):
         raise Refusal(f"{named} is not for code signing (extended key usage: "
                       f"{usage.group(1).strip() if usage else 'none'}): give a code-signing certificate, whose "
                       "extended key usage names Code Signing; Windows rejects the signature of any other")
-    key_usage = re.search(r"Key Usage:.*?\n\s*(.*?)\n", extensions.split("Extended Key Usage")[0], re.S)
+    key_usage = extension("Key Usage", extensions)
     if key_usage and "Digital Signature" not in key_usage.group(1):
         raise Refusal(f"{named} may not sign (key usage: {key_usage.group(1).strip()}): give a code-signing "
                       "certificate")

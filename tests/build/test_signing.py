@@ -308,6 +308,10 @@ class KeyInToken(ConfigureTest):
                 request, tree / "tls.pem", usage="tls server")),
              [f"{named}{tree / 'tls.pem'} is not for code signing (extended key usage: TLS Web Server "
               "Authentication): give a code-signing certificate"], 0),
+            ("a key usage after the extended one, not for signing", dict(QUENFOLD_SIGN_CERTIFICATE=self.ca.issue(
+                request, tree / "encipherment.pem", usage="code signing, key usage last, for encipherment")),
+             [f"{named}{tree / 'encipherment.pem'} may not sign (key usage: Key Encipherment): give a code-signing "
+              "certificate"], 0),
             ("a CA's certificate", dict(QUENFOLD_SIGN_CERTIFICATE=self.ca.issue(
                 request, tree / "ca-usage.pem", usage="code-signing ca")),
              [f"{named}{tree / 'ca-usage.pem'} is a CA's certificate (basic constraints CA:TRUE)"], 0),
