@@ -1,17 +1,26 @@
 """A release in one command: the workflow's steps, its refusal without the
 maker's packages, the earlier release's folder removed before any check,
-and the release report the build writes."""
+the release folder written from the bytes that were checked, and the
+release report the build writes."""
+import contextlib
 import hashlib
+import io
 import json
 import os
 import pathlib
 import re
 import subprocess
+import sys
 import unittest
+from unittest import mock
 
 import pefile
 
+import tool_stand_ins
 from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, cmake_configure, tracked_copy
+
+sys.path.insert(0, str(SOURCE / "cmake"))
+import release_folder  # noqa: E402 (from the build logic's folder)
 
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 VERSION = IDENTITY["version"]
@@ -93,6 +102,66 @@ class EarlierReleaseFolder(ConfigureTest):
                                 f"The release folder {dist} (QUENFOLD_DIST) holds files no release wrote "
                                 f"({dist / 'notes.txt'}): give a folder for the release alone, or move them")
             self.assertEqual(["notes.txt"], [path.name for path in dist.iterdir()])
+
+
+class ReleaseFolderStep(unittest.TestCase):
+    """The release folder step (cmake/release_folder.py) on this build's executable, after a test run of one
+    passing test, in a scratch tree."""
+
+    def setUp(self):
+        self.tree = pathlib.Path(self.enterContext(ScratchTree()))
+        self.exe = self.tree / "build" / EXE.name
+        self.exe.parent.mkdir()
+        self.exe.write_bytes(EXE.read_bytes())
+        inputs = json.loads((EXE.parent / "release-report-inputs.json").read_text())
+        inputs["executable"] = str(self.exe)
+        self.inputs = self.tree / "release-report-inputs.json"
+        self.inputs.write_text(json.dumps(inputs))
+        self.tested = self.tree / "tested.json"
+        self.tested.write_text(json.dumps({"files": {str(self.exe): digest(EXE), str(PACKAGE_X64): digest(PACKAGE_X64),
+                                                     str(PACKAGE_X86): digest(PACKAGE_X86)},
+                                           "tests": ["build.sample"]}))
+        self.log = self.tree / "LastTest.log"
+        self.log.write_text("1/1 Test: build.sample\nOutput:\n----------\ntest_case (sample.Case.test_case) ... ok\n"
+                            "<end of output>\nTest time =   0.01 sec\n----------\nTest Passed.\n")
+        self.dist = self.tree / "dist"
+
+    def release_folder(self):
+        """The step's exit status (None for success) and output; an up-to-date build (a ninja with nothing to do)."""
+        ninja = tool_stand_ins.script(self.tree / "ninja", "exit 0\n")
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            try:
+                release_folder.main(self.dist, self.inputs, self.tested, self.log, self.tree / "wine", ninja,
+                                    self.tree / "build", "Q7QuenfoldSetupBootEN")
+                status = None
+            except SystemExit as exit:
+                status = exit.code
+        return status, printed.getvalue()
+
+    def test_the_executable_written_is_the_one_checked(self):
+        """Relinked while the report is written: the folder holds, reports and sums the bytes that were tested."""
+        tested = EXE.read_bytes()
+        real_report = release_folder.report_of
+
+        def relinked_meanwhile(inputs):
+            self.exe.write_bytes(tested + b"relinked")
+            return real_report(inputs)
+
+        with mock.patch.object(release_folder, "report_of", relinked_meanwhile):
+            status, printed = self.release_folder()
+        self.assertEqual((None, f"The release is in {self.dist}"), (status, printed.strip().splitlines()[-1]))
+        self.assertEqual(tested + b"relinked", self.exe.read_bytes(), "the stand-in for the relink did not run")
+        self.assertEqual(tested, (self.dist / EXE.name).read_bytes())
+        self.assertIn(f"| SHA-256 | {digest(EXE)} |\n", (self.dist / "release-report.md").read_text())
+        self.assertIn(f"{digest(EXE)}  {EXE.name}\n", (self.dist / "SHA256SUMS").read_text())
+
+    def test_a_missing_executable_is_refused_by_name(self):
+        self.exe.unlink()
+        status, _ = self.release_folder()
+        self.assertEqual(f"{self.exe} is missing (the tests ran on SHA-256 {digest(EXE)}): run the whole release "
+                         "workflow again (cmake --workflow --preset release). No release folder written.", status)
+        self.assertFalse(self.dist.exists())
 
 
 def msiinfo(*args):
