@@ -13,8 +13,8 @@ recorded by the test step; the executable is read once, and the bytes
 compared are the bytes reported and written), when a test of the list has
 no passing result in CTest's TEST_LOG, and when the signature does not
 verify. The folder is written whole or not at all: made under a temporary
-name, then renamed into place. The last line printed names the
-folder."""
+name, then renamed into place, the earlier one put back if that fails. The
+last line printed names the folder."""
 import hashlib
 import json
 import pathlib
@@ -109,7 +109,7 @@ def check_folder(folder, names):
 
 
 def write_whole(folder, files):
-    """The folder with exactly these files ({name: bytes}), or no change."""
+    """The folder with exactly these files ({name: bytes}), or, raising what failed, as it was."""
     partial, old = folder.parent / f".{folder.name}.partial", folder.parent / f".{folder.name}.old"
     shutil.rmtree(partial, ignore_errors=True)
     shutil.rmtree(old, ignore_errors=True)
@@ -119,7 +119,12 @@ def write_whole(folder, files):
             (partial / name).write_bytes(content)
         if folder.exists():
             folder.rename(old)
-        partial.rename(folder)
+        try:
+            partial.rename(folder)
+        except BaseException:
+            if old.exists():
+                old.rename(folder)  # the earlier release, not a missing folder
+            raise
     finally:
         shutil.rmtree(partial, ignore_errors=True)
         shutil.rmtree(old, ignore_errors=True)
@@ -164,7 +169,10 @@ def main(folder, report_inputs, tested, test_log, wine_cache, ninja, build_dir, 
     report += "".join(f"| {name} | {case} | {result} |\n" for name, case, result in rows)
     files = {exe.name: executable[str(exe)], "release-report.md": report.encode()}
     files["SHA256SUMS"] = "".join(f"{sha256(content)}  {name}\n" for name, content in files.items()).encode()
-    write_whole(folder, files)
+    try:
+        write_whole(folder, files)
+    except OSError as error:
+        sys.exit(f"The release folder {folder} could not be written ({error}); it was left as it was")
     shutil.rmtree(wine_cache, ignore_errors=True)
 
     skipped = sum(1 for _, case, result in rows if case and result.startswith("skipped"))

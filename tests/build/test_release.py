@@ -1,7 +1,7 @@
 """A release in one command: the workflow's steps, its refusal without the
 maker's packages, the earlier release's folder removed before any check,
-the release folder written from the bytes that were checked, and the
-release report the build writes."""
+the release folder written from the bytes that were checked, whole or not
+at all, and the release report the build writes."""
 import contextlib
 import hashlib
 import io
@@ -162,6 +162,28 @@ class ReleaseFolderStep(unittest.TestCase):
         self.assertEqual(f"{self.exe} is missing (the tests ran on SHA-256 {digest(EXE)}): run the whole release "
                          "workflow again (cmake --workflow --preset release). No release folder written.", status)
         self.assertFalse(self.dist.exists())
+
+    def test_a_folder_that_cannot_be_put_in_place_leaves_the_earlier_one(self):
+        self.dist.mkdir()
+        (self.dist / EXE.name).write_bytes(b"the earlier release's")
+        real_rename = pathlib.Path.rename
+
+        def failing_for_the_new_folder(path, target):
+            if path.name.endswith(".partial"):
+                raise OSError(5, "Input/output error")
+            return real_rename(path, target)
+
+        with mock.patch.object(pathlib.Path, "rename", failing_for_the_new_folder):
+            status, _ = self.release_folder()
+        self.assertEqual(f"The release folder {self.dist} could not be written ([Errno 5] Input/output error); it was "
+                         "left as it was", status)
+        self.assertEqual({EXE.name: b"the earlier release's"},
+                         {path.name: path.read_bytes() for path in self.dist.iterdir()})
+        self.assertEqual(["build", "dist"], sorted(path.name for path in self.tree.iterdir() if path.is_dir()))
+        # The positive control: the same step, its rename working, replaces the folder.
+        status, _ = self.release_folder()
+        self.assertIsNone(status)
+        self.assertEqual(RELEASE_FILES, sorted(path.name for path in self.dist.iterdir()))
 
 
 def msiinfo(*args):
