@@ -2,10 +2,11 @@
 # slot, the product code the launcher pairs with that slot (both from
 # app/editions.json), the launcher's version, English, every cabinet inside
 # the package itself and whole, and the maker's signature, if any, verified
-# (with QUENFOLD_SIGN_CA). Needs QuenfoldEditions.cmake's and
-# QuenfoldVersion.cmake's variables, QUENFOLD_SYSTEM_PYTHON, QUENFOLD_MSIINFO
-# and QUENFOLD_GCAB. Each problem names its fix. A signed package is listed
-# in the global property QUENFOLD_SIGNED_PACKAGES.
+# (with QUENFOLD_SIGN_CA, its time stamp with QUENFOLD_SIGN_TSA_CA). Needs
+# QuenfoldEditions.cmake's and QuenfoldVersion.cmake's variables,
+# QUENFOLD_SYSTEM_PYTHON, QUENFOLD_MSIINFO and QUENFOLD_GCAB. Each problem
+# names its fix. A signed package is listed in the global property
+# QUENFOLD_SIGNED_PACKAGES.
 
 function(_quenfold_msiinfo out_var)
   execute_process(COMMAND ${QUENFOLD_MSIINFO} ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error
@@ -99,6 +100,7 @@ cabinet in the package (WiX: EmbedCab=\"yes\" on its Media or MediaTemplate)")
   endif()
   execute_process(COMMAND ${QUENFOLD_SYSTEM_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package_contents.py "${package}"
                           ${QUENFOLD_MSIINFO} ${QUENFOLD_GCAB} "${QUENFOLD_OSSLSIGNCODE}" "${QUENFOLD_SIGN_CA}"
+                          "${QUENFOLD_SIGN_TSA_CA}"
                   OUTPUT_VARIABLE contents ERROR_VARIABLE error RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     list(APPEND problems "its contents could not be checked: ${error}")

@@ -56,7 +56,8 @@ function(quenfold_sign target)
                           "--password-file=${QUENFOLD_SIGN_PASSWORD_FILE}" "--module=${QUENFOLD_SIGN_PKCS11_MODULE}"
                           "--ca=${QUENFOLD_SIGN_CA}" "--tsa-ca=${QUENFOLD_SIGN_TSA_CA}"
                           "--servers=${QUENFOLD_SIGN_TIMESTAMP_URL}" "--timeout=${QUENFOLD_SIGN_TIMESTAMP_TIMEOUT}"
-                          "--osslsigncode=${QUENFOLD_OSSLSIGNCODE}" "--description=${QUENFOLD_PRODUCT_NAME} Setup"
+                          "--osslsigncode=${QUENFOLD_OSSLSIGNCODE}" "--openssl=${QUENFOLD_OPENSSL}"
+                          "--p11tool=${QUENFOLD_P11TOOL}" "--description=${QUENFOLD_PRODUCT_NAME} Setup"
                   ERROR_VARIABLE refusal RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     string(STRIP "${refusal}" refusal)

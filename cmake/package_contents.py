@@ -1,15 +1,16 @@
 """Checks what a package holds, beyond its tables: every cabinet embedded in
 it whole (gcab extracts it into a temporary folder, verifying its
 checksums) with each file of the File table in it at its size, and the
-maker's signature, when the package has one, verified. A damaged cabinet
-would otherwise pass until the user's installation stops at copying files,
-after the wizard (Windows Installer's error 1335).
+maker's signature, when the package has one, verified with its time stamp.
+A damaged cabinet would otherwise pass until the user's installation stops
+at copying files, after the wizard (Windows Installer's error 1335).
 
-package_contents.py PACKAGE MSIINFO GCAB OSSLSIGNCODE CA
+package_contents.py PACKAGE MSIINFO GCAB OSSLSIGNCODE CA TSA_CA
 
-CA is QUENFOLD_SIGN_CA (empty: the system's trusted CAs); OSSLSIGNCODE may
-be empty for a package without a signature. Prints each problem on a line
-of its own, with its fix; nothing for a whole package."""
+CA is QUENFOLD_SIGN_CA and TSA_CA QUENFOLD_SIGN_TSA_CA (empty: the
+system's trusted CAs); OSSLSIGNCODE may be empty for a package without a
+signature. Prints each problem on a line of its own, with its fix; nothing
+for a whole package."""
 import pathlib
 import re
 import subprocess
@@ -81,17 +82,18 @@ def check_cabinet(package, msiinfo, gcab, cabinet, rows, scratch):
             f"{fix}"]
 
 
-def problems(package, msiinfo, gcab, osslsigncode, ca):
+def problems(package, msiinfo, gcab, osslsigncode, ca, tsa_ca):
     found = []
     held = cabinet_files(table(msiinfo, package, "Media"), table(msiinfo, package, "File"))
     with tempfile.TemporaryDirectory(prefix="quenfold-package-") as scratch:
         for cabinet, rows in held.items():
             found += check_cabinet(package, msiinfo, gcab, cabinet, rows, pathlib.Path(scratch))
     if signed(msiinfo, package):
-        signature = verify(package, osslsigncode, ca)
+        signature = verify(package, osslsigncode, ca, tsa_ca)
         if not signature.verified:
-            found.append(f"{signature.reason}: sign it again, or give the "
-                         "certificates of the CA that issued its signing certificate as QUENFOLD_SIGN_CA")
+            found.append(f"{signature.reason}: sign it again, or give the certificates of the CA that issued its "
+                         "signing certificate as QUENFOLD_SIGN_CA and, for its time stamp, those of the time-stamp "
+                         "authority's CA as QUENFOLD_SIGN_TSA_CA")
     return found
 
 

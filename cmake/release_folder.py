@@ -9,10 +9,12 @@ release_folder.py FOLDER REPORT_INPUTS TESTED TEST_LOG WINE_CACHE NINJA BUILD_DI
 It builds and signs nothing. It refuses, writing nothing, when the build
 would redo anything for the executable (a source or input changed since),
 when the executable or a package is not the one the tests ran on (TESTED,
-recorded by the test step), when a test of the list has no passing result
-in CTest's TEST_LOG, and when the signature does not verify. The folder is
-written whole or not at all: made under a temporary name, then renamed into
-place. The last line printed names the folder."""
+recorded by the test step; the executable is read once, and the bytes
+compared are the bytes reported and written), when a test of the list has
+no passing result in CTest's TEST_LOG, and when the signature does not
+verify. The folder is written whole or not at all: made under a temporary
+name, then renamed into place, the earlier one put back if that fails. The
+last line printed names the folder."""
 import hashlib
 import json
 import pathlib
@@ -20,6 +22,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from release_report import report_of
 
@@ -52,8 +55,8 @@ def test_results(log):
     return rows
 
 
-def sha256(path):
-    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+def sha256(content):
+    return hashlib.sha256(content).hexdigest()
 
 
 def check_up_to_date(ninja, build_dir, target):
@@ -67,14 +70,22 @@ def check_up_to_date(ninja, build_dir, target):
                       f"ran on: {AGAIN}")
 
 
-def check_tested(tested, log):
-    """The executable and the packages are the ones the tests ran on, and every test of the list passed."""
+def check_tested(tested, log, read):
+    """The executable and the packages are the ones the tests ran on, and every test of the list passed. read
+    holds the bytes of the files already read ({path: bytes}); the others are read here."""
     if not tested.exists() or not log.exists():
         raise Refusal(f"No test run in this build tree ({tested if not tested.exists() else log}): the release "
                       "folder is written after the tests pass")
     record = json.loads(tested.read_text())
-    changed = [f"{path} (SHA-256 {sha256(path)}) is not the one the tests ran on (SHA-256 {digest})"
-               for path, digest in record["files"].items() if not pathlib.Path(path).exists() or sha256(path) != digest]
+    changed = []
+    for path, digest in record["files"].items():
+        content = read.get(path)
+        if content is None and pathlib.Path(path).exists():
+            content = pathlib.Path(path).read_bytes()
+        if content is None:
+            changed.append(f"{path} is missing (the tests ran on SHA-256 {digest})")
+        elif sha256(content) != digest:
+            changed.append(f"{path} (SHA-256 {sha256(content)}) is not the one the tests ran on (SHA-256 {digest})")
     if changed:
         raise Refusal(f"{'; '.join(changed)}: {AGAIN}")
     rows = test_results(log.read_text(errors="replace"))
@@ -98,7 +109,7 @@ def check_folder(folder, names):
 
 
 def write_whole(folder, files):
-    """The folder with exactly these files ({name: bytes}), or no change."""
+    """The folder with exactly these files ({name: bytes}), or, raising what failed, as it was."""
     partial, old = folder.parent / f".{folder.name}.partial", folder.parent / f".{folder.name}.old"
     shutil.rmtree(partial, ignore_errors=True)
     shutil.rmtree(old, ignore_errors=True)
@@ -108,7 +119,12 @@ def write_whole(folder, files):
             (partial / name).write_bytes(content)
         if folder.exists():
             folder.rename(old)
-        partial.rename(folder)
+        try:
+            partial.rename(folder)
+        except BaseException:
+            if old.exists():
+                old.rename(folder)  # the earlier release, not a missing folder
+            raise
     finally:
         shutil.rmtree(partial, ignore_errors=True)
         shutil.rmtree(old, ignore_errors=True)
@@ -124,15 +140,25 @@ def warnings(report):
     return []
 
 
+def report_of_content(inputs, content):
+    """The release report of these bytes of the executable, which are read no more from the build tree."""
+    with tempfile.TemporaryDirectory(prefix="quenfold-release-") as scratch:
+        copy = pathlib.Path(scratch) / pathlib.Path(inputs["executable"]).name
+        copy.write_bytes(content)
+        return report_of({**inputs, "executable": str(copy)})
+
+
 def main(folder, report_inputs, tested, test_log, wine_cache, ninja, build_dir, target):
     folder = pathlib.Path(folder)
     inputs = json.loads(pathlib.Path(report_inputs).read_text())
     exe = pathlib.Path(inputs["executable"])
     try:
         check_up_to_date(ninja, build_dir, target)
-        rows = check_tested(pathlib.Path(tested), pathlib.Path(test_log))
+        # Read once: the bytes compared with the tested ones are the ones reported and written.
+        executable = {str(exe): exe.read_bytes()} if exe.exists() else {}
+        rows = check_tested(pathlib.Path(tested), pathlib.Path(test_log), executable)
         check_folder(folder, (exe.name, "release-report.md", "SHA256SUMS"))
-        report = report_of(inputs)
+        report = report_of_content(inputs, executable[str(exe)])
         verified = re.search(r"^\| verified \| (.*) \|$", report, re.M)
         if verified and verified.group(1) != "yes":
             raise Refusal(f"The executable's signature does not verify ({verified.group(1)})")
@@ -141,10 +167,12 @@ def main(folder, report_inputs, tested, test_log, wine_cache, ninja, build_dir, 
 
     report += "\n## Tests\n\n| test | case | result |\n|---|---|---|\n"
     report += "".join(f"| {name} | {case} | {result} |\n" for name, case, result in rows)
-    files = {exe.name: exe.read_bytes(), "release-report.md": report.encode()}
-    files["SHA256SUMS"] = "".join(f"{hashlib.sha256(content).hexdigest()}  {name}\n"
-                                  for name, content in files.items()).encode()
-    write_whole(folder, files)
+    files = {exe.name: executable[str(exe)], "release-report.md": report.encode()}
+    files["SHA256SUMS"] = "".join(f"{sha256(content)}  {name}\n" for name, content in files.items()).encode()
+    try:
+        write_whole(folder, files)
+    except OSError as error:
+        sys.exit(f"The release folder {folder} could not be written ({error}); it was left as it was")
     shutil.rmtree(wine_cache, ignore_errors=True)
 
     skipped = sum(1 for _, case, result in rows if case and result.startswith("skipped"))

@@ -65,13 +65,13 @@ def signature_rows(exe, osslsigncode, ca, tsa_ca):
             ("verified", "yes" if found.verified else f"no: {found.reason}")]
 
 
-def package_signer(package, msiinfo, osslsigncode, ca):
+def package_signer(package, msiinfo, osslsigncode, ca, tsa_ca):
     """The package's signer and its issuer, with "(does not verify: ...)" when it does not, or "unsigned"."""
     if not package_contents.signed(msiinfo, package):
         return "unsigned"
     if osslsigncode is None:
         sys.exit(f"{package} is signed: give osslsigncode to verify its signature")
-    found = signature.verify(package, osslsigncode, ca)
+    found = signature.verify(package, osslsigncode, ca, tsa_ca)
     signer = f"{found.signer.get('subject', '(unreadable)')}, issued by {found.signer.get('issuer', '')}"
     return signer if found.verified else f"{signer} (does not verify: {found.reason})"
 
@@ -113,7 +113,7 @@ def tool_version(command):
     return f"{first} (Debian package {package})" if package else first
 
 
-def package_facts(package, msiinfo, osslsigncode, ca):
+def package_facts(package, msiinfo, osslsigncode, ca, tsa_ca):
     summary = subprocess.run([msiinfo, "suminfo", str(package)], capture_output=True, text=True, check=True).stdout
     properties = subprocess.run([msiinfo, "export", str(package), "Property"], capture_output=True, text=True,
                                 check=True).stdout
@@ -128,7 +128,7 @@ def package_facts(package, msiinfo, osslsigncode, ca):
         "UpgradeCode": field(r"^UpgradeCode\t(.*)$", properties),
         "ProductVersion": field(r"^ProductVersion\t(.*)$", properties),
         "package code": field(r"^Revision number \(UUID\): (.*)$", summary),
-        "signer": package_signer(package, msiinfo, osslsigncode, ca),
+        "signer": package_signer(package, msiinfo, osslsigncode, ca, tsa_ca),
     }
 
 
@@ -144,7 +144,7 @@ def report(exe, packages, icon, source, tools, msiinfo, osslsigncode, ca, tsa_ca
               "| signer |",
               "|---|---|---|---|---|---|---|---|---|---|"]
     for slot, package in packages:
-        facts = package_facts(package, msiinfo, osslsigncode, ca)
+        facts = package_facts(package, msiinfo, osslsigncode, ca, tsa_ca)
         lines.append(f"| {slot} | {package.name} | {package.stat().st_size} bytes | {sha256(package)} | "
                      + " | ".join(facts[key] for key in ("platform", "ProductCode", "UpgradeCode", "ProductVersion",
                                                           "package code", "signer")) + " |")

@@ -6,16 +6,17 @@ sign_executable.py CONFIG EXE
 
 CONFIG is the build's signing.json (cmake/signing_inputs.py). The file is
 signed under a temporary name (one signature: a token is logged in to
-once), then time-stamped by the first of the servers that answers, each
-given at most the configured time (a server that accepts and never answers
-would keep osslsigncode waiting for ever), verified, and only then renamed
-to EXE. When servers are given and none stamps, the build fails naming each
-server and its answer."""
+once, and given a generous bound to answer), then time-stamped by the
+first of the servers that answers, each given at most the configured time
+(a server that accepts and never answers would keep osslsigncode waiting
+for ever), verified, and only then renamed to EXE. When servers are given
+and none stamps, the build fails naming each server and its answer."""
 import json
 import pathlib
 import subprocess
 import sys
 
+import signing_token
 from signature import verify
 from signing_token import openssl_reasons
 
@@ -55,7 +56,7 @@ def stamp(config, signed, stamped):
         if status != 0 or not stamped.exists():
             answers.append(f"{server}: {answer_of(output)}")
             continue
-        signature = verify(stamped, config["osslsigncode"], config["ca"], config["tsa_ca"], config["timeout"])
+        signature = verify(stamped, config["osslsigncode"], config["ca"], config["tsa_ca"])
         if signature.verified:
             return stamped
         answers.append(f"{server}: stamped, but {signature.reason}")
@@ -67,30 +68,41 @@ def stamp(config, signed, stamped):
 
 
 def sign(config, exe, signed, stamped):
-    status, output = osslsigncode(config, "sign", *config["credentials"], "-h", "sha256", "-n", config["description"],
-                                  "-in", exe, "-out", signed)
+    try:
+        status, output = osslsigncode(config, "sign", *config["credentials"], "-h", "sha256", "-n",
+                                      config["description"], "-in", exe, "-out", signed,
+                                      timeout=signing_token.TOKEN_SECONDS)
+    except subprocess.TimeoutExpired:
+        waited = (f"the token or HSM of QUENFOLD_SIGN_PKCS11_MODULE={config['module']} did not answer; "
+                  f"{signing_token.UNANSWERED}" if config["module"] else "it did not answer")
+        raise Failure(f"osslsigncode sign did not finish within {signing_token.TOKEN_SECONDS} s: {waited}") from None
     if status != 0 or not signed.exists():
         raise Failure(f"Signing failed. osslsigncode said:\n{output}")
     result = stamp(config, signed, stamped) if config["servers"] else signed
-    signature = verify(result, config["osslsigncode"], config["ca"], config["tsa_ca"], config["timeout"])
+    signature = verify(result, config["osslsigncode"], config["ca"], config["tsa_ca"])
     if not signature.verified:
         raise Failure(f"The signature made does not verify: {signature.reason}. Check QUENFOLD_SIGN_CA and "
                       "QUENFOLD_SIGN_TSA_CA")
     result.replace(exe)
 
 
+def remove(*paths):
+    for path in paths:
+        path.unlink(missing_ok=True)
+
+
 def main(config_file, exe):
     config = json.loads(pathlib.Path(config_file).read_text())
     exe = pathlib.Path(exe)
     signed, stamped = exe.with_name(exe.name + ".signing"), exe.with_name(exe.name + ".stamping")
+    remove(signed, stamped)  # what a killed build left: osslsigncode does not overwrite a file
     try:
         sign(config, exe, signed, stamped)
     except Failure as failure:
         exe.unlink(missing_ok=True)
         sys.exit(f"{failure}\nThe unsigned {exe} was removed.")
     finally:
-        signed.unlink(missing_ok=True)
-        stamped.unlink(missing_ok=True)
+        remove(signed, stamped)
 
 
 if __name__ == "__main__":

@@ -25,17 +25,11 @@ ERROR = re.compile(r"^\s*(?:Error|Verify error): (.*)$", re.M)
 
 @dataclasses.dataclass
 class Signature:
-    signed: bool
     signer: dict  # subject, issuer, serial, not_before, not_after
     stamp_time: str  # "" without a time stamp
     authority: dict  # the time-stamp authority's certificate, {} without one
     verified: bool
     reason: str  # why it does not verify, "" when it does
-
-    def signer_text(self):
-        s = self.signer
-        return (f"{s['subject']}, issued by {s['issuer']}, serial {s['serial']}, valid from {s['not_before']} "
-                f"to {s['not_after']}")
 
     def stamp_text(self):
         if not self.stamp_time:
@@ -51,7 +45,7 @@ def _errors(text):
 def read(text, status):
     """The signature as osslsigncode verify's output (both streams) and exit status tell."""
     if "No signature found" in text:
-        return Signature(False, {}, "", {}, False, "no signature")
+        return Signature({}, "", {}, False, "no signature")
     signer = SIGNER.search(text)
     stamp = STAMP_TIME.search(text)
     authority = AUTHORITY.search(text)
@@ -67,7 +61,7 @@ def read(text, status):
         reasons.append(f"the signature does not verify ({_errors(signature_part) or 'no verdict'})")
     if status != 0 and not reasons:
         reasons.append(f"osslsigncode verify failed ({_errors(text) or text.strip().splitlines()[-1:]})")
-    return Signature(True, signer.groupdict() if signer else {}, stamp.group(1).strip() if stamp else "",
+    return Signature(signer.groupdict() if signer else {}, stamp.group(1).strip() if stamp else "",
                      authority.groupdict() if authority else {}, not reasons, "; ".join(reasons))
 
 
@@ -82,5 +76,5 @@ def verify(path, osslsigncode, ca="", tsa_ca="", timeout=120):
     try:
         done = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return Signature(True, {}, "", {}, False, f"osslsigncode verify did not finish within {timeout} s")
+        return Signature({}, "", {}, False, f"osslsigncode verify did not finish within {timeout} s")
     return read(done.stdout + done.stderr, done.returncode)

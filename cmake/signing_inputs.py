@@ -4,7 +4,8 @@ rejects, stops the configuration, not the end of a build; each refusal
 names the variable and the fix.
 
 signing_inputs.py CONFIG [--certificate C --key K --password-file P --module M --ca A --tsa-ca T
-                          --servers URL;URL --timeout S --osslsigncode O --description D]
+                          --servers URL;URL --timeout S --osslsigncode O --openssl O --p11tool P
+                          --description D]
 
 The key is a PEM file, a pkcs11: URI (with the module), or none when C is a
 PKCS#12 file; the certificate is a PEM file (the signing certificate first,
@@ -31,9 +32,9 @@ from signing_token import Refusal, check_key, export_certificate, openssl_reason
 PEM_CERTIFICATE = re.compile(r"-----BEGIN CERTIFICATE-----.*?-----END CERTIFICATE-----\n?", re.S)
 
 
-def openssl(*args):
+def openssl(program, *args):
     """openssl's output, or a Refusal-ready (None, what it said)."""
-    done = subprocess.run(["openssl"] + [str(a) for a in args], capture_output=True, text=True,
+    done = subprocess.run([program] + [str(a) for a in args], capture_output=True, text=True,
                           stdin=subprocess.DEVNULL)
     said = openssl_reasons(done.stderr) or " ".join(done.stderr.split())
     return (done.stdout, "") if done.returncode == 0 else (None, said)
@@ -47,22 +48,26 @@ def certificates_of(args, scratch):
     """The signing certificate and the chain that comes with it, as PEM texts."""
     given = args.certificate
     if given.startswith("pkcs11:"):
-        export_certificate(args.module, given, scratch / "token-certificate.pem")
+        export_certificate(args.p11tool, args.module, given, scratch / "token-certificate.pem")
         return (scratch / "token-certificate.pem").read_text(), ""
     if args.key:
         text = pathlib.Path(given).read_text(errors="replace")
         found = PEM_CERTIFICATE.findall(text)
-        _, said = openssl("x509", "-in", given, "-noout")
+        _, said = openssl(args.openssl, "x509", "-in", given, "-noout")
         if not found or said:
             raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} is no PEM certificate ({said or 'none in it'}): give "
                           "a PEM certificate with QUENFOLD_SIGN_KEY, or a PKCS#12 file without it")
         return found[0], "".join(found[1:])
     # openssl 3 opens PKCS#12 files of older encryption only with -legacy.
     for legacy in ([], ["-legacy"]):
-        leaf, said = openssl("pkcs12", *legacy, "-in", given, *password(args), "-nokeys", "-clcerts")
+        opened = [args.openssl, "pkcs12", *legacy, "-in", given, *password(args), "-nokeys"]
+        leaf, said = openssl(*opened, "-clcerts")
         if leaf is not None:
-            chain, _ = openssl("pkcs12", *legacy, "-in", given, *password(args), "-nokeys", "-cacerts")
-            return "".join(PEM_CERTIFICATE.findall(leaf)[:1]), "".join(PEM_CERTIFICATE.findall(chain or ""))
+            if not PEM_CERTIFICATE.search(leaf):
+                raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} holds no signing certificate (a PKCS#12 file of "
+                              "the key alone): export it again with the certificate and its chain beside the key")
+            chain, _ = openssl(*opened, "-cacerts")
+            return PEM_CERTIFICATE.search(leaf).group(0), "".join(PEM_CERTIFICATE.findall(chain or ""))
     if re.search(r"[Mm]ac verify|invalid password", said):
         raise Refusal(f"QUENFOLD_SIGN_CERTIFICATE={given} does not open with the password in "
                       f"QUENFOLD_SIGN_PASSWORD_FILE={args.password_file}: wrong password (openssl: {said}); the file "
@@ -71,10 +76,16 @@ def certificates_of(args, scratch):
                   "(.p12, .pfx) file, or a PEM certificate with QUENFOLD_SIGN_KEY")
 
 
+def extension(name, listing):
+    """The value of the extension in openssl x509 -ext's listing (a match, its group 1), in whatever order the
+    certificate holds them; None without it."""
+    return re.search(rf"^X509v3 {name}:.*\n\s*(.*)$", listing, re.M)
+
+
 def check_certificate(args, leaf, chain):
     """Valid now, for code signing, no CA's, and issued by a CA that is trusted."""
     named = f"The certificate in QUENFOLD_SIGN_CERTIFICATE={args.certificate}"
-    dates, _ = openssl("x509", "-in", leaf, "-noout", "-startdate", "-enddate")
+    dates, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-startdate", "-enddate")
     start, end = (ssl.cert_time_to_seconds(value) for value in re.findall(r"=(.*)", dates))
     validity = f"valid from {time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime(start))} to " \
                f"{time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime(end))}"
@@ -83,23 +94,24 @@ def check_certificate(args, leaf, chain):
     if time.time() > end:
         raise Refusal(f"{named} has expired ({validity}): give the renewed certificate")
 
-    extensions, _ = openssl("x509", "-in", leaf, "-noout", "-ext", "basicConstraints,keyUsage,extendedKeyUsage")
+    extensions, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-ext",
+                            "basicConstraints,keyUsage,extendedKeyUsage")
     if re.search(r"CA:TRUE", extensions):
         raise Refusal(f"{named} is a CA's certificate (basic constraints CA:TRUE): give the code-signing certificate "
                       "the CA issued to the maker")
-    usage = re.search(r"Extended Key Usage:.*?\n\s*(.*?)\n", extensions, re.S)
+    usage = extension("Extended Key Usage", extensions)
     if usage is None or "Code Signing" not in usage.group(1):
         raise Refusal(f"{named} is not for code signing (extended key usage: "
                       f"{usage.group(1).strip() if usage else 'none'}): give a code-signing certificate, whose "
                       "extended key usage names Code Signing; Windows rejects the signature of any other")
-    key_usage = re.search(r"Key Usage:.*?\n\s*(.*?)\n", extensions.split("Extended Key Usage")[0], re.S)
+    key_usage = extension("Key Usage", extensions)
     if key_usage and "Digital Signature" not in key_usage.group(1):
         raise Refusal(f"{named} may not sign (key usage: {key_usage.group(1).strip()}): give a code-signing "
                       "certificate")
 
     trust = ["-CAfile", args.ca, "-no-CApath", "-no-CAstore"] if args.ca else []
     untrusted = ["-untrusted", chain] if chain.stat().st_size else []
-    verified, said = openssl("verify", *trust, *untrusted, leaf)
+    verified, said = openssl(args.openssl, "verify", *trust, *untrusted, leaf)
     if verified is None:
         said = "; ".join(dict.fromkeys(re.findall(r"depth lookup: (.*?)(?: error |$)", said))) or said
         if args.ca:
@@ -110,28 +122,24 @@ def check_certificate(args, leaf, chain):
 
 
 def check_file_key(args, leaf):
-    key_public, said = openssl("pkey", "-in", args.key, *password(args), "-pubout")
+    key_public, said = openssl(args.openssl, "pkey", "-in", args.key, *password(args), "-pubout")
     if key_public is None:
         raise Refusal(f"QUENFOLD_SIGN_KEY={args.key} does not open ({said}): check QUENFOLD_SIGN_PASSWORD_FILE, which "
                       "holds the key's password on its first line")
-    certificate_public, _ = openssl("x509", "-in", leaf, "-noout", "-pubkey")
+    certificate_public, _ = openssl(args.openssl, "x509", "-in", leaf, "-noout", "-pubkey")
     if certificate_public != key_public:
         raise Refusal(f"QUENFOLD_SIGN_KEY={args.key} is not the key of QUENFOLD_SIGN_CERTIFICATE={args.certificate}: "
                       "give the certificate's own key")
 
 
 def check_inputs(args):
-    """The files named exist, and a key in a token comes with its module and PIN."""
+    """The files named exist, and a key in a token comes with its module and PIN (a PIN in its URI never
+    reaches this: the configuration refuses it first, cmake/SigningUriPin.cmake)."""
     for name, value in (("QUENFOLD_SIGN_CERTIFICATE", args.certificate), ("QUENFOLD_SIGN_KEY", args.key),
                         ("QUENFOLD_SIGN_PASSWORD_FILE", args.password_file),
                         ("QUENFOLD_SIGN_PKCS11_MODULE", args.module), ("QUENFOLD_SIGN_CA", args.ca),
                         ("QUENFOLD_SIGN_TSA_CA", args.tsa_ca)):
-        if value and value.startswith("pkcs11:"):
-            if re.search(r"[;?&]pin-(value|source)=", value):
-                raise Refusal(f"{name} holds a PIN (pin-value or pin-source), which would show in the process list "
-                              "and the CMake cache: remove it from the URI and put the PIN on the first line of the "
-                              "file QUENFOLD_SIGN_PASSWORD_FILE names")
-        elif value and not pathlib.Path(value).is_file():
+        if value and not value.startswith("pkcs11:") and not pathlib.Path(value).is_file():
             raise Refusal(f"{name}={value} does not exist")
     in_token = [value for value in (args.certificate, args.key) if value.startswith("pkcs11:")]
     if in_token and not args.module:
@@ -178,7 +186,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("config")
     for option in ("certificate", "key", "password-file", "module", "ca", "tsa-ca", "servers", "timeout",
-                   "osslsigncode", "description"):
+                   "osslsigncode", "openssl", "p11tool", "description"):
         parser.add_argument(f"--{option}", default="")
     args = parser.parse_args()
     config = {"signed": False}
@@ -196,7 +204,8 @@ def main():
                 chain.write_text(chain_text)
                 check_certificate(args, leaf, chain)
                 if args.key.startswith("pkcs11:"):
-                    check_key(args.module, args.key, args.password_file, leaf, args.certificate, scratch)
+                    check_key(args.openssl, args.module, args.key, args.password_file, leaf, args.certificate,
+                              scratch)
                 elif args.key:
                     check_file_key(args, leaf)
                 config = {"signed": True, **signing_config(args, leaf_text)}

@@ -5,11 +5,19 @@ osslsigncode signs through).
 
 The PIN goes from its file to the engine (-passin file:), never on a
 command line. The token is logged in to once: a wrong PIN is reported,
-never tried again, since a real token locks itself after a few."""
+never tried again, since a real token locks itself after a few. Nothing
+waits on the token without a bound."""
 import os
 import pathlib
 import re
 import subprocess
+
+
+# Seconds a token or HSM has to answer: generous, since a token may wait
+# for a touch and a cloud HSM for its network.
+TOKEN_SECONDS = 300
+# What the maker does about a token that did not answer.
+UNANSWERED = "connect the token or check the HSM's connection, touch the token if it asks to be touched, and try again"
 
 
 class Refusal(Exception):
@@ -26,10 +34,14 @@ def openssl_reasons(text):
     return "; ".join(dict.fromkeys(reasons))
 
 
-def export_certificate(module, uri, out):
-    """Writes the certificate the pkcs11: URI names on the token to out (PEM)."""
-    done = subprocess.run(["p11tool", "--provider", module, "--export", uri], capture_output=True, text=True,
-                          stdin=subprocess.DEVNULL)
+def export_certificate(p11tool, module, uri, out):
+    """Writes the certificate the pkcs11: URI names on the token to out (PEM), read with p11tool (its path)."""
+    try:
+        done = subprocess.run([p11tool, "--provider", module, "--export", uri], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=TOKEN_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Refusal(f"The token did not answer within {TOKEN_SECONDS} s: p11tool reading QUENFOLD_SIGN_CERTIFICATE="
+                      f"{uri} through QUENFOLD_SIGN_PKCS11_MODULE={module} got no answer; {UNANSWERED}") from None
     if done.returncode == 0 and "BEGIN CERTIFICATE" in done.stdout:
         pathlib.Path(out).write_text(done.stdout)
         return
@@ -42,19 +54,25 @@ def export_certificate(module, uri, out):
                   "--list-all-certs` lists, or the certificate as a PEM file")
 
 
-def check_key(module, uri, password_file, certificate, certificate_given, scratch):
+def check_key(openssl, module, uri, password_file, certificate, certificate_given, scratch):
     """Logs in to the token once with the PIN from the file and signs a
-    challenge with the key; the certificate's public key must verify it."""
+    challenge with the key; the certificate's public key must verify it.
+    openssl is the path of the openssl command."""
     challenge, signature = pathlib.Path(scratch) / "challenge", pathlib.Path(scratch) / "challenge.sig"
     challenge.write_bytes(os.urandom(32))
-    done = subprocess.run(["openssl", "pkeyutl", "-sign", "-engine", "pkcs11", "-keyform", "engine", "-inkey", uri,
-                           "-passin", f"file:{password_file}", "-in", str(challenge), "-out", str(signature)],
-                          capture_output=True, text=True, stdin=subprocess.DEVNULL,
-                          env={**os.environ, "PKCS11_MODULE_PATH": str(module)})
+    try:
+        done = subprocess.run([openssl, "pkeyutl", "-sign", "-engine", "pkcs11", "-keyform", "engine", "-inkey", uri,
+                               "-passin", f"file:{password_file}", "-in", str(challenge), "-out", str(signature)],
+                              capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=TOKEN_SECONDS,
+                              env={**os.environ, "PKCS11_MODULE_PATH": str(module)})
+    except subprocess.TimeoutExpired:
+        raise Refusal(f"The token did not answer within {TOKEN_SECONDS} s: openssl signing a challenge with "
+                      f"QUENFOLD_SIGN_KEY={uri} through QUENFOLD_SIGN_PKCS11_MODULE={module} got no signature; "
+                      f"{UNANSWERED}") from None
     said = done.stdout + done.stderr
     if done.returncode != 0 or not signature.exists() or signature.stat().st_size == 0:
         raise Refusal(_key_refusal(module, uri, password_file, said))
-    verified = subprocess.run(["openssl", "pkeyutl", "-verify", "-certin", "-inkey", str(certificate), "-in",
+    verified = subprocess.run([openssl, "pkeyutl", "-verify", "-certin", "-inkey", str(certificate), "-in",
                                str(challenge), "-sigfile", str(signature)], capture_output=True, text=True)
     if verified.returncode != 0:
         raise Refusal(f"QUENFOLD_SIGN_KEY={uri} is not the key of the certificate in QUENFOLD_SIGN_CERTIFICATE="

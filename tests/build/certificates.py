@@ -14,6 +14,10 @@ USAGES = {
                    "extendedKeyUsage=serverAuth"],
     "code-signing ca": ["basicConstraints=critical,CA:TRUE", "keyUsage=critical,digitalSignature,keyCertSign",
                         "extendedKeyUsage=codeSigning"],
+    # The key usage after the extended one, as some CAs order them, and not for signing.
+    "code signing, key usage last, for encipherment": ["basicConstraints=critical,CA:FALSE",
+                                                       "extendedKeyUsage=codeSigning",
+                                                       "keyUsage=critical,keyEncipherment"],
     "time stamping": ["basicConstraints=critical,CA:FALSE", "keyUsage=critical,digitalSignature",
                       "extendedKeyUsage=critical,timeStamping"],
 }

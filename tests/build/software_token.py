@@ -42,6 +42,11 @@ class SoftwareToken:
                               text=True, check=True, env={**os.environ, **self.environment, "QUENFOLD_TEST_PIN": self.pin,
                                                           "QUENFOLD_TEST_SO_PIN": "so-" + self.pin}).stdout
 
+    def files_holding_pin(self, *folders):
+        """The files under the folders whose bytes hold the PIN."""
+        return sorted(str(path) for folder in folders for path in pathlib.Path(folder).rglob("*")
+                      if path.is_file() and self.pin.encode() in path.read_bytes())
+
     def key_attributes(self):
         """What the token says of its private key (pkcs11-tool's listing)."""
         return self.tool("--token-label", TOKEN_LABEL, "--login", "--pin", "env:QUENFOLD_TEST_PIN", "--list-objects",

@@ -12,6 +12,8 @@ import sys
 import unittest
 
 import certificates
+import timestamp_server
+import tool_stand_ins
 from configure import (IDENTITY, PACKAGE_VERSION, SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure,
                        tracked_copy)
 
@@ -25,6 +27,9 @@ STAND_IN_X86 = pathlib.Path(os.environ["QUENFOLD_STAND_IN_X86"])
 FIXTURES = pathlib.Path(os.environ["QUENFOLD_FIXTURES"])
 PRODUCT_X64 = IDENTITY["x64"]["productCode"]
 PRODUCT_X86 = IDENTITY["x86"]["productCode"]
+SIGNATURE_FIX = ("sign it again, or give the certificates of the CA that issued its signing certificate as "
+                 "QUENFOLD_SIGN_CA and, for its time stamp, those of the time-stamp authority's CA as "
+                 "QUENFOLD_SIGN_TSA_CA")
 
 
 def variant_of_x86_package(folder, name, *replacements):
@@ -131,23 +136,57 @@ class PackageCheck(ConfigureTest):
 
     def test_a_signed_package_is_verified_and_its_signer_reported(self):
         with ScratchTree() as folder:
-            ca = certificates.CertificateAuthority(folder, "ca", "/CN=Brellix package CA")
-            key = certificates.key_file(folder / "key.pem")
-            certificate = ca.issue(certificates.request_of_key_file(key, "/CN=Brellix packages", folder / "key.csr"),
-                                   folder / "cert.pem")
-            signed = folder / "signed.msi"
-            subprocess.run(["osslsigncode", "sign", "-certs", str(certificate), "-key", str(key), "-in",
-                            str(STAND_IN_X86), "-out", str(signed)], check=True, capture_output=True)
-
+            ca, signed = signed_package(folder)
             done = self.configure(PACKAGE_X64, signed, QUENFOLD_SIGN_CA=ca.certificate)
             self.assertEqual(0, done.returncode, done.stderr)
             self.assertEqual("/CN=Brellix packages, issued by /CN=Brellix package CA",
-                             release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate))
-            self.assertEqual("unsigned", release_report.package_signer(STAND_IN_X86, "msiinfo", "osslsigncode", ""))
+                             release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate, ""))
+            self.assertEqual("unsigned", release_report.package_signer(STAND_IN_X86, "msiinfo", "osslsigncode", "",
+                                                                       ""))
             self.assertRejected(self.configure(PACKAGE_X64, signed),
                                 f"QUENFOLD_PACKAGE_X86={signed} does not fit the launcher: the signature does not "
-                                "verify (unable to get local issuer certificate): sign it again, or give the "
-                                "certificates of the CA that issued its signing certificate as QUENFOLD_SIGN_CA")
+                                f"verify (unable to get local issuer certificate): {SIGNATURE_FIX}")
+
+    def test_a_stamped_package_is_verified_with_the_time_stamp_authoritys_ca(self):
+        """A maker's package stamped by an authority the system does not trust: QUENFOLD_SIGN_TSA_CA verifies it,
+        at configuration and again when the build checks the package, with the osslsigncode configure found."""
+        with ScratchTree() as folder:
+            authority = timestamp_server.TimeStampAuthority(folder)
+            with timestamp_server.TimeStampServer(authority) as server:
+                ca, signed = signed_package(folder, "-ts", server.url)
+            osslsigncode, log = tool_stand_ins.recording(folder, "osslsigncode")
+            with ScratchTree() as tree:
+                done = cmake_configure(tree / "build", QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=signed,
+                                       QUENFOLD_SIGN_CA=ca.certificate, QUENFOLD_SIGN_TSA_CA=authority.ca.certificate,
+                                       QUENFOLD_OSSLSIGNCODE=osslsigncode)
+                self.assertEqual(0, done.returncode, done.stderr)
+                log.unlink()
+                done = cmake_build(tree / "build", target="res/package-X86.checked")
+                self.assertEqual(0, done.returncode, done.stdout[-3000:])
+            self.assertEqual([f"verify -in {signed} -CAfile {ca.certificate} -TSA-CAfile {authority.ca.certificate}"],
+                             log.read_text().splitlines())
+            self.assertEqual("/CN=Brellix packages, issued by /CN=Brellix package CA",
+                             release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate,
+                                                           authority.ca.certificate))
+            self.assertRegex(release_report.package_signer(signed, "msiinfo", "osslsigncode", ca.certificate, ""),
+                             r"^/CN=Brellix packages, issued by /CN=Brellix package CA \(does not verify: the time "
+                             r"stamp does not verify \(unable to get local issuer certificate")
+            self.assertRejected(self.configure(PACKAGE_X64, signed, QUENFOLD_SIGN_CA=ca.certificate),
+                                f"QUENFOLD_PACKAGE_X86={signed} does not fit the launcher: the time stamp does not "
+                                f"verify (unable to get local issuer certificate): {SIGNATURE_FIX}")
+
+
+def signed_package(folder, *options):
+    """Our 32-bit development package signed by a package CA's certificate, with osslsigncode's options (a time
+    stamp); the CA and the package."""
+    ca = certificates.CertificateAuthority(folder, "ca", "/CN=Brellix package CA")
+    key = certificates.key_file(folder / "key.pem")
+    certificate = ca.issue(certificates.request_of_key_file(key, "/CN=Brellix packages", folder / "key.csr"),
+                           folder / "cert.pem")
+    signed = folder / "signed.msi"
+    subprocess.run(["osslsigncode", "sign", "-certs", str(certificate), "-key", str(key), *options, "-in",
+                    str(STAND_IN_X86), "-out", str(signed)], check=True, capture_output=True)
+    return ca, signed
 
 
 def msiinfo_export(package, table):

@@ -1,17 +1,26 @@
 """A release in one command: the workflow's steps, its refusal without the
 maker's packages, the earlier release's folder removed before any check,
-and the release report the build writes."""
+the release folder written from the bytes that were checked, whole or not
+at all, and the release report the build writes."""
+import contextlib
 import hashlib
+import io
 import json
 import os
 import pathlib
 import re
 import subprocess
+import sys
 import unittest
+from unittest import mock
 
 import pefile
 
+import tool_stand_ins
 from configure import IDENTITY, SOURCE, ConfigureTest, ScratchTree, cmake_configure, tracked_copy
+
+sys.path.insert(0, str(SOURCE / "cmake"))
+import release_folder  # noqa: E402 (from the build logic's folder)
 
 EXE = pathlib.Path(os.environ["QUENFOLD_LAUNCHER"])
 VERSION = IDENTITY["version"]
@@ -61,19 +70,27 @@ class Workflow(ConfigureTest):
 
 
 class EarlierReleaseFolder(ConfigureTest):
-    def configure_release(self, tree, dist):
-        """A release refused at its first check: one package not given."""
-        return cmake_configure(tree / "build", QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
-                               QUENFOLD_PACKAGE_X64=PACKAGE_X64)
+    def configure_release(self, build, dist, **cache):
+        """A release refused at one of its first checks: by default, one package not given."""
+        return cmake_configure(build, QUENFOLD_RELEASE="ON", QUENFOLD_DIST=dist,
+                               **{"QUENFOLD_PACKAGE_X64": PACKAGE_X64, **cache})
 
     def test_removed_before_the_first_check(self):
+        packages = dict(QUENFOLD_PACKAGE_X64=PACKAGE_X64, QUENFOLD_PACKAGE_X86=PACKAGE_X86)
+        cases = [("a package not given", {}, "set QUENFOLD_PACKAGE_X86"),
+                 ("a version of three numbers", dict(QUENFOLD_VERSION="2.0.0", **packages),
+                  "QUENFOLD_VERSION=2.0.0 is not a version of four numbers such as 2.0.0.1"),
+                 ("a PIN in the key", dict(QUENFOLD_SIGN_KEY="pkcs11:token=Brellix;object=key?pin-value=1234",
+                                                 **packages), "QUENFOLD_SIGN_KEY holds a PIN")]
         with ScratchTree() as tree:
-            dist = tree / "release-2.0.0.1"
-            dist.mkdir()
-            for name in RELEASE_FILES:
-                (dist / name).write_text("an earlier release's\n")
-            self.assertRejected(self.configure_release(tree, dist), "set QUENFOLD_PACKAGE_X86")
-            self.assertFalse(dist.exists())
+            for name, cache, refusal in cases:
+                with self.subTest(name):
+                    dist = tree / name.replace(" ", "-") / "release-2.0.0.1"
+                    dist.mkdir(parents=True)
+                    for file in RELEASE_FILES:
+                        (dist / file).write_text("an earlier release's\n")
+                    self.assertRejected(self.configure_release(dist.parent / "build", dist, **cache), refusal)
+                    self.assertFalse(dist.exists())
 
     def test_a_folder_that_holds_other_files_is_refused_and_they_stay(self):
         with ScratchTree() as tree:
@@ -81,10 +98,92 @@ class EarlierReleaseFolder(ConfigureTest):
             dist.mkdir()
             (dist / "notes.txt").write_text("the maker's\n")
             (dist / "Q7QuenfoldSetupBootEN.exe").write_text("an earlier release's\n")
-            self.assertRejected(self.configure_release(tree, dist),
+            self.assertRejected(self.configure_release(tree / "build", dist),
                                 f"The release folder {dist} (QUENFOLD_DIST) holds files no release wrote "
                                 f"({dist / 'notes.txt'}): give a folder for the release alone, or move them")
             self.assertEqual(["notes.txt"], [path.name for path in dist.iterdir()])
+
+
+class ReleaseFolderStep(unittest.TestCase):
+    """The release folder step (cmake/release_folder.py) on this build's executable, after a test run of one
+    passing test, in a scratch tree."""
+
+    def setUp(self):
+        self.tree = pathlib.Path(self.enterContext(ScratchTree()))
+        self.exe = self.tree / "build" / EXE.name
+        self.exe.parent.mkdir()
+        self.exe.write_bytes(EXE.read_bytes())
+        inputs = json.loads((EXE.parent / "release-report-inputs.json").read_text())
+        inputs["executable"] = str(self.exe)
+        self.inputs = self.tree / "release-report-inputs.json"
+        self.inputs.write_text(json.dumps(inputs))
+        self.tested = self.tree / "tested.json"
+        self.tested.write_text(json.dumps({"files": {str(self.exe): digest(EXE), str(PACKAGE_X64): digest(PACKAGE_X64),
+                                                     str(PACKAGE_X86): digest(PACKAGE_X86)},
+                                           "tests": ["build.sample"]}))
+        self.log = self.tree / "LastTest.log"
+        self.log.write_text("1/1 Test: build.sample\nOutput:\n----------\ntest_case (sample.Case.test_case) ... ok\n"
+                            "<end of output>\nTest time =   0.01 sec\n----------\nTest Passed.\n")
+        self.dist = self.tree / "dist"
+
+    def release_folder(self):
+        """The step's exit status (None for success) and output; an up-to-date build (a ninja with nothing to do)."""
+        ninja = tool_stand_ins.script(self.tree / "ninja", "exit 0\n")
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            try:
+                release_folder.main(self.dist, self.inputs, self.tested, self.log, self.tree / "wine", ninja,
+                                    self.tree / "build", "Q7QuenfoldSetupBootEN")
+                status = None
+            except SystemExit as exit:
+                status = exit.code
+        return status, printed.getvalue()
+
+    def test_the_executable_written_is_the_one_checked(self):
+        """Relinked while the report is written: the folder holds, reports and sums the bytes that were tested."""
+        tested = EXE.read_bytes()
+        real_report = release_folder.report_of
+
+        def relinked_meanwhile(inputs):
+            self.exe.write_bytes(tested + b"relinked")
+            return real_report(inputs)
+
+        with mock.patch.object(release_folder, "report_of", relinked_meanwhile):
+            status, printed = self.release_folder()
+        self.assertEqual((None, f"The release is in {self.dist}"), (status, printed.strip().splitlines()[-1]))
+        self.assertEqual(tested + b"relinked", self.exe.read_bytes(), "the stand-in for the relink did not run")
+        self.assertEqual(tested, (self.dist / EXE.name).read_bytes())
+        self.assertIn(f"| SHA-256 | {digest(EXE)} |\n", (self.dist / "release-report.md").read_text())
+        self.assertIn(f"{digest(EXE)}  {EXE.name}\n", (self.dist / "SHA256SUMS").read_text())
+
+    def test_a_missing_executable_is_refused_by_name(self):
+        self.exe.unlink()
+        status, _ = self.release_folder()
+        self.assertEqual(f"{self.exe} is missing (the tests ran on SHA-256 {digest(EXE)}): run the whole release "
+                         "workflow again (cmake --workflow --preset release). No release folder written.", status)
+        self.assertFalse(self.dist.exists())
+
+    def test_a_folder_that_cannot_be_put_in_place_leaves_the_earlier_one(self):
+        self.dist.mkdir()
+        (self.dist / EXE.name).write_bytes(b"the earlier release's")
+        real_rename = pathlib.Path.rename
+
+        def failing_for_the_new_folder(path, target):
+            if path.name.endswith(".partial"):
+                raise OSError(5, "Input/output error")
+            return real_rename(path, target)
+
+        with mock.patch.object(pathlib.Path, "rename", failing_for_the_new_folder):
+            status, _ = self.release_folder()
+        self.assertEqual(f"The release folder {self.dist} could not be written ([Errno 5] Input/output error); it was "
+                         "left as it was", status)
+        self.assertEqual({EXE.name: b"the earlier release's"},
+                         {path.name: path.read_bytes() for path in self.dist.iterdir()})
+        self.assertEqual(["build", "dist"], sorted(path.name for path in self.tree.iterdir() if path.is_dir()))
+        # The positive control: the same step, its rename working, replaces the folder.
+        status, _ = self.release_folder()
+        self.assertIsNone(status)
+        self.assertEqual(RELEASE_FILES, sorted(path.name for path in self.dist.iterdir()))
 
 
 def msiinfo(*args):

@@ -3,7 +3,8 @@ launcher version and a new 64-bit product code (a major upgrade), packages
 built to match as real ones are (a welcome dialog waiting for Install, a
 launch condition this machine does not meet), signed with a key generated
 in a token (SoftHSM2) and a test CA's certificate kept on it, time-stamped
-by a time-stamp server on 127.0.0.1. It passes unattended within a bound,
+by the second of two time-stamp servers on 127.0.0.1, the first of which
+never answers (QUENFOLD_SIGN_TIMESTAMP_TIMEOUT bounds it). It passes unattended within a bound,
 with every check of the launcher's own part done and the installations
 that only our development packages can finish skipped, and leaves a
 release folder with the signed executable, its report and their sums. The
@@ -34,6 +35,8 @@ PRODUCT_X64 = "{7D3E91A4-2C5B-4F08-9A6E-1B4C8D2F5E73}"
 RELEASE_FILES = ["Q7QuenfoldSetupBootEN.exe", "SHA256SUMS", "release-report.md"]
 # Configure, build and the whole Windows suite; a hang fails here, not in CI.
 WORKFLOW_SECONDS = 15 * 60
+# What the time-stamp server that never answers is given (QUENFOLD_SIGN_TIMESTAMP_TIMEOUT).
+SILENT_SECONDS = 2
 # Checks of the launcher's part that must have run, not been skipped.
 LAUNCHER_CHECKS = [
     "test_deployment.Outlook32Deployment.test_hands_the_package_over_in_a_folder_of_its_own",
@@ -113,10 +116,11 @@ class ReleaseWithWizardPackages(unittest.TestCase):
     def test_passes_unattended_with_the_launchers_checks_done(self):
         with ScratchTree() as tree:
             source, env, token, certificate, authority = release_inputs(tree)
-            with timestamp_server.TimeStampServer(authority) as server:
-                env["QUENFOLD_SIGN_TIMESTAMP_URL"] = server.url
+            with timestamp_server.SilentServer() as silent, timestamp_server.TimeStampServer(authority) as server:
+                env["QUENFOLD_SIGN_TIMESTAMP_URL"] = f"{silent.url};{server.url}"
+                env["QUENFOLD_SIGN_TIMESTAMP_TIMEOUT"] = str(SILENT_SECONDS)
                 output = self.release(source, env)
-            self.assertEqual(1, server.requests)
+            self.assertEqual((1, 1), (len(silent.connections), server.requests))
 
             dist = source / "build" / "release" / "dist"
             lines = output.strip().splitlines()
@@ -133,10 +137,10 @@ class ReleaseWithWizardPackages(unittest.TestCase):
             self.assertEqual((0x00020000, 0x00000001), (fixed.FileVersionMS, fixed.FileVersionLS))
             text = report.read_text()
 
-            leaked = [str(path) for folder in (source / "build", dist) for path in folder.rglob("*")
-                      if path.is_file() and token.pin.encode() in path.read_bytes()]
-            self.assertEqual([], leaked, "files holding the PIN")
+            self.assertEqual([], token.files_holding_pin(source / "build", dist), "files holding the PIN")
             self.assertNotIn(token.pin, output)
+            # The positive control: the same scan finds the PIN in its own file.
+            self.assertEqual([str(token.pin_file)], token.files_holding_pin(token.folder))
 
             self.assertReleaseFolderRefusesWhatWasNotTested(source, env, dist)
 

@@ -13,14 +13,18 @@ import subprocess
 import sys
 import time
 import unittest
+from unittest import mock
 
 import certificates
 import software_token
 import timestamp_server
+import tool_stand_ins
 from configure import SOURCE, ConfigureTest, ScratchTree, cmake_build, cmake_configure
 
 sys.path.insert(0, str(SOURCE / "cmake"))
 import release_folder  # noqa: E402 (from the build logic's folder)
+import sign_executable  # noqa: E402
+import signing_token  # noqa: E402
 
 PACKAGE_X64 = os.environ["QUENFOLD_EMBEDDED_X64"]
 PACKAGE_X86 = os.environ["QUENFOLD_EMBEDDED_X86"]
@@ -34,7 +38,8 @@ SCENARIOS = ["test_outlook_probe.NoOutlook",
 def make_credentials(folder):
     """A test CA (ca), its code-signing certificate for a key in a file (cert,
     key), the same as a PKCS#12 file (p12) with its password in the file
-    password, and other_key, a key of no certificate."""
+    password, a PKCS#12 file of the key without its certificate (key_alone),
+    and other_key, a key of no certificate."""
     ca = certificates.CertificateAuthority(folder, "ca", "/CN=Brellix test CA")
     key = certificates.key_file(folder / "key.pem")
     cert = ca.issue(certificates.request_of_key_file(key, "/CN=Brellix test signing", folder / "signing.csr"),
@@ -42,7 +47,10 @@ def make_credentials(folder):
     (folder / "password").write_text("throwaway")
     certificates.openssl("pkcs12", "-export", "-inkey", key, "-in", cert, "-out", folder / "cert.p12", "-passout",
                          "pass:throwaway")
-    return dict(ca=ca, cert=cert, key=key, p12=folder / "cert.p12", password=folder / "password",
+    certificates.openssl("pkcs12", "-export", "-nocerts", "-inkey", key, "-out", folder / "key-alone.p12",
+                         "-passout", "pass:throwaway")
+    return dict(ca=ca, cert=cert, key=key, p12=folder / "cert.p12", key_alone=folder / "key-alone.p12",
+                password=folder / "password",
                 other_key=certificates.key_file(folder / "other-key.pem"))
 
 
@@ -125,6 +133,10 @@ class SignedBuild(ConfigureTest):
                 ("a key given as the certificate", dict(QUENFOLD_SIGN_CERTIFICATE=given["key"],
                                                         QUENFOLD_SIGN_KEY=given["key"]),
                  [f"QUENFOLD_SIGN_CERTIFICATE={given['key']} is no PEM certificate"]),
+                ("a PKCS#12 file of the key alone", dict(QUENFOLD_SIGN_CERTIFICATE=given["key_alone"],
+                                                         QUENFOLD_SIGN_PASSWORD_FILE=given["password"]),
+                 [f"QUENFOLD_SIGN_CERTIFICATE={given['key_alone']} holds no signing certificate (a PKCS#12 file of "
+                  "the key alone): export it again with the certificate and its chain beside the key"]),
                 ("a CA no one trusts", dict(QUENFOLD_SIGN_CERTIFICATE=given["cert"], QUENFOLD_SIGN_KEY=given["key"]),
                  [f"The certificate in QUENFOLD_SIGN_CERTIFICATE={given['cert']} does not verify to a CA the system "
                   "trusts (unable to get local issuer certificate", "give the certificates of the CA that issued it, "
@@ -139,22 +151,42 @@ class SignedBuild(ConfigureTest):
                                    QUENFOLD_SIGN_PASSWORD_FILE=given["password"], QUENFOLD_SIGN_CA=ca)
             self.assertEqual(0, done.returncode, done.stderr)
 
-    def test_a_signer_that_fails_leaves_no_executable(self):
-        with ScratchTree() as tree:
+    def test_a_signing_step_that_fails_leaves_no_executable(self):
+        """In one build tree, one after the other: a signer that fails, then a time-stamp server that never
+        answers, the only one of QUENFOLD_SIGN_TIMESTAMP_URL, given a few seconds by
+        QUENFOLD_SIGN_TIMESTAMP_TIMEOUT (the build relinks and fails within them)."""
+        bound = 2
+        with ScratchTree() as tree, timestamp_server.SilentServer() as silent:
             given = make_credentials(tree)
-            signer = tree / "failing-signer"
-            signer.write_text("#!/bin/sh\necho 'Failed to read the certificate store' >&2\nexit 1\n")
-            signer.chmod(0o755)
-            done = cmake_configure(tree / "build", **PACKAGES, QUENFOLD_SIGN_CERTIFICATE=given["p12"],
-                                   QUENFOLD_SIGN_PASSWORD_FILE=given["password"],
-                                   QUENFOLD_SIGN_CA=given["ca"].certificate, QUENFOLD_OSSLSIGNCODE=signer)
-            self.assertEqual(0, done.returncode, done.stderr)
-            done = cmake_build(tree / "build")
-            self.assertNotEqual(0, done.returncode)
+            authority = timestamp_server.TimeStampAuthority(tree)
+            signer = tool_stand_ins.script(tree / "failing-signer",
+                                           "echo 'Failed to read the certificate store' >&2\nexit 1\n")
             exe = tree / "build" / "Q7QuenfoldSetupBootEN.exe"
-            self.assertIn(f"Signing failed. osslsigncode said: Failed to read the certificate store The unsigned {exe} "
-                          "was removed.", " ".join(done.stdout.split()))
-            self.assertEqual([], [path.name for path in (tree / "build").glob("Q7QuenfoldSetupBootEN.exe*")])
+            cases = [
+                ("a signer that fails", dict(QUENFOLD_OSSLSIGNCODE=signer), None,
+                 "Signing failed. osslsigncode said: Failed to read the certificate store"),
+                ("a silent time-stamp server alone",
+                 dict(QUENFOLD_OSSLSIGNCODE=shutil.which("osslsigncode"), QUENFOLD_SIGN_TIMESTAMP_URL=silent.url,
+                      QUENFOLD_SIGN_TIMESTAMP_TIMEOUT=bound, QUENFOLD_SIGN_TSA_CA=authority.ca.certificate),
+                 bound + 30, f"No time-stamp server of QUENFOLD_SIGN_TIMESTAMP_URL stamped the signature: "
+                             f"{silent.url}: no answer within {bound} s Give a server that answers"),
+            ]
+            for name, signing, seconds, failure in cases:
+                with self.subTest(name):
+                    done = cmake_configure(tree / "build", **PACKAGES, QUENFOLD_SIGN_CERTIFICATE=given["p12"],
+                                           QUENFOLD_SIGN_PASSWORD_FILE=given["password"],
+                                           QUENFOLD_SIGN_CA=given["ca"].certificate, **signing)
+                    self.assertEqual(0, done.returncode, done.stderr)
+                    started = time.monotonic()
+                    done = cmake_build(tree / "build")
+                    if seconds:
+                        self.assertLess(time.monotonic() - started, seconds)
+                    self.assertNotEqual(0, done.returncode)
+                    said = " ".join(done.stdout.split())
+                    self.assertIn(failure, said)
+                    self.assertIn(f"The unsigned {exe} was removed.", said)
+                    self.assertEqual([], [path.name for path in (tree / "build").glob("Q7QuenfoldSetupBootEN.exe*")])
+            self.assertEqual(1, len(silent.connections))
 
 
 class KeyInToken(ConfigureTest):
@@ -183,24 +215,63 @@ class KeyInToken(ConfigureTest):
                                env={**self.token.environment, **(env or {})}, **PACKAGES,
                                **{**self.right, **signing})
 
+    def assertPinKeptOut(self, build, done):
+        """The PIN is in no file of the build tree and not in the output; the positive control: the same scan
+        finds it in its own file."""
+        self.assertEqual([], self.token.files_holding_pin(build))
+        self.assertNotIn(self.token.pin, done.stdout + done.stderr)
+        self.assertEqual([str(self.token.pin_file)], self.token.files_holding_pin(self.token.folder))
+
     def test_the_key_is_generated_in_the_token_and_never_leaves_it(self):
         attributes = self.token.key_attributes()
         self.assertIn("never extractable", attributes)
         self.assertIn("sensitive", attributes)
 
     def test_a_certificate_file_or_on_the_token_is_taken_and_the_pin_kept_out_of_the_build(self):
-        for name, certificate in (("certificate file", self.certificate), ("certificate on the token",
-                                                                            self.certificate_uri)):
+        """Through the openssl and p11tool the build was given."""
+        for name, certificate, exported in (("certificate file", self.certificate, []),
+                                            ("certificate on the token", self.certificate_uri,
+                                             [f"--provider {software_token.MODULE} --export {self.certificate_uri}"])):
             with self.subTest(name):
-                done = self.configure(name, QUENFOLD_SIGN_CERTIFICATE=certificate)
+                tools = self.tree / "tools" / name.replace(" ", "-")
+                tools.mkdir(parents=True)
+                (openssl, openssl_log), (p11tool, p11tool_log) = (tool_stand_ins.recording(tools, tool)
+                                                                  for tool in ("openssl", "p11tool"))
+                done = self.configure(name, QUENFOLD_SIGN_CERTIFICATE=certificate, QUENFOLD_OPENSSL=openssl,
+                                      QUENFOLD_P11TOOL=p11tool)
                 self.assertEqual(0, done.returncode, done.stderr)
+                self.assertIn(f"pkeyutl -sign -engine pkcs11 -keyform engine -inkey {self.token.key_uri}",
+                              openssl_log.read_text())
+                self.assertEqual(exported, p11tool_log.read_text().splitlines() if p11tool_log.exists() else [])
                 build = self.tree / "builds" / name.replace(" ", "-")
                 self.assertIn(f"QUENFOLD_SIGN_KEY:STRING={self.token.key_uri}\n",
                               (build / "CMakeCache.txt").read_text())
-                leaked = [str(path) for path in build.rglob("*") if path.is_file()
-                          and self.token.pin.encode() in path.read_bytes()]
-                self.assertEqual([], leaked)
-                self.assertNotIn(self.token.pin, done.stdout + done.stderr)
+                self.assertPinKeptOut(build, done)
+
+    def test_a_pin_in_a_uri_is_refused_before_anything_runs_and_kept_out_of_the_build_tree(self):
+        key_with_pin = f"{self.token.key_uri}?pin-value={self.token.pin}"
+        certificate_with_pin = f"{self.certificate_uri}?pin-value={self.token.pin}"
+        fix = ("which would show in the process list and the CMake cache, so it was taken out of the cache: remove "
+               "the PIN from the URI and put it on the first line of the file QUENFOLD_SIGN_PASSWORD_FILE names")
+        cases = [("in the key", dict(QUENFOLD_SIGN_KEY=key_with_pin),
+                  f"QUENFOLD_SIGN_KEY holds a PIN (pin-value or pin-source), {fix}"),
+                 ("in the key and the certificate",
+                  dict(QUENFOLD_SIGN_KEY=key_with_pin, QUENFOLD_SIGN_CERTIFICATE=certificate_with_pin),
+                  f"QUENFOLD_SIGN_KEY and QUENFOLD_SIGN_CERTIFICATE hold a PIN (pin-value or pin-source), {fix}")]
+        for name, signing, refusal in cases:
+            with self.subTest(name):
+                log = self.tree / "spy" / f"pin-{name.replace(' ', '-')}.log"
+                log.parent.mkdir(exist_ok=True)
+                done = self.configure(f"pin {name}", env=dict(PKCS11SPY=software_token.MODULE,
+                                                                PKCS11SPY_OUTPUT=str(log)),
+                                      QUENFOLD_SIGN_PKCS11_MODULE=software_token.SPY_MODULE, **signing)
+                self.assertRejected(done, refusal)
+                self.assertFalse(log.exists(), "the token's module was loaded")
+                build = self.tree / "builds" / f"pin {name}".replace(" ", "-")
+                cache = (build / "CMakeCache.txt").read_text()
+                for variable in signing:
+                    self.assertRegex(cache, f"\n{variable}:STRING=\n")
+                self.assertPinKeptOut(build, done)
 
     def test_each_input_that_cannot_sign_is_refused(self):
         tree = self.tree
@@ -237,6 +308,10 @@ class KeyInToken(ConfigureTest):
                 request, tree / "tls.pem", usage="tls server")),
              [f"{named}{tree / 'tls.pem'} is not for code signing (extended key usage: TLS Web Server "
               "Authentication): give a code-signing certificate"], 0),
+            ("a key usage after the extended one, not for signing", dict(QUENFOLD_SIGN_CERTIFICATE=self.ca.issue(
+                request, tree / "encipherment.pem", usage="code signing, key usage last, for encipherment")),
+             [f"{named}{tree / 'encipherment.pem'} may not sign (key usage: Key Encipherment): give a code-signing "
+              "certificate"], 0),
             ("a CA's certificate", dict(QUENFOLD_SIGN_CERTIFICATE=self.ca.issue(
                 request, tree / "ca-usage.pem", usage="code-signing ca")),
              [f"{named}{tree / 'ca-usage.pem'} is a CA's certificate (basic constraints CA:TRUE)"], 0),
@@ -246,8 +321,6 @@ class KeyInToken(ConfigureTest):
             ("a module that is no module", dict(QUENFOLD_SIGN_PKCS11_MODULE=tree / "token" / "softhsm2.conf"),
              [f"QUENFOLD_SIGN_PKCS11_MODULE={tree / 'token' / 'softhsm2.conf'} does not load as a PKCS#11 module"],
              None),
-            ("a PIN in the URI", dict(QUENFOLD_SIGN_KEY=self.token.key_uri + "?pin-value=1234"),
-             ["QUENFOLD_SIGN_KEY holds a PIN (pin-value or pin-source)"], 0),
         ]
         for name, signing, fragments, logins in cases:
             with self.subTest(name):
@@ -268,6 +341,47 @@ class KeyInToken(ConfigureTest):
         self.assertEqual(1, log.read_text().count("C_Login"))
 
 
+class UnansweringToken(unittest.TestCase):
+    """A token that never answers (one waiting for a touch no one gives) stops the key check, the reading of its
+    certificate and the signing within their bound, each naming what did not answer."""
+    BOUND = 1  # seconds, for the test; a maker's token has 300
+
+    def test_each_wait_on_the_token_is_bounded(self):
+        uri = "pkcs11:token=Brellix%20signing;object=Brellix%20code%20signing;type=private"
+        certificate_uri = "pkcs11:token=Brellix%20signing;object=Brellix%20code%20signing%20certificate;type=cert"
+        answer = ("connect the token or check the HSM's connection, touch the token if it asks to be touched, and try "
+                  "again")
+        with ScratchTree() as tree, mock.patch.object(signing_token, "TOKEN_SECONDS", self.BOUND):
+            exe = tree / "program.exe"
+            shutil.copy(WINPROBE, exe)
+            certificate = tree / "certificate.pem"
+            config = {"osslsigncode": str(tool_stand_ins.silent(tree, "osslsigncode")), "module": software_token.MODULE,
+                      "credentials": ["-pkcs11module", software_token.MODULE, "-key", uri, "-certs", str(certificate)],
+                      "description": "Brellix Quenfold Setup", "servers": [], "ca": "", "tsa_ca": ""}
+            cases = [
+                ("the key check", signing_token.Refusal, lambda: signing_token.check_key(
+                    tool_stand_ins.silent(tree, "openssl"), software_token.MODULE, uri, tree / "pin", certificate,
+                    certificate, tree),
+                 f"The token did not answer within 1 s: openssl signing a challenge with QUENFOLD_SIGN_KEY={uri} "
+                 f"through QUENFOLD_SIGN_PKCS11_MODULE={software_token.MODULE} got no signature; {answer}"),
+                ("the certificate on the token", signing_token.Refusal, lambda: signing_token.export_certificate(
+                    tool_stand_ins.silent(tree, "p11tool"), software_token.MODULE, certificate_uri, certificate),
+                 f"The token did not answer within 1 s: p11tool reading QUENFOLD_SIGN_CERTIFICATE={certificate_uri} "
+                 f"through QUENFOLD_SIGN_PKCS11_MODULE={software_token.MODULE} got no answer; {answer}"),
+                ("the signing", sign_executable.Failure, lambda: sign_executable.sign(
+                    config, exe, tree / "program.exe.signing", tree / "program.exe.stamping"),
+                 f"osslsigncode sign did not finish within 1 s: the token or HSM of QUENFOLD_SIGN_PKCS11_MODULE="
+                 f"{software_token.MODULE} did not answer; {answer}"),
+            ]
+            for name, refusal, call, message in cases:
+                with self.subTest(name):
+                    started = time.monotonic()
+                    with self.assertRaises(refusal) as raised:
+                        call()
+                    self.assertLess(time.monotonic() - started, self.BOUND + 20)
+                    self.assertEqual(message, str(raised.exception))
+
+
 class TimeStamp(unittest.TestCase):
     """The signing step as the build runs it (the configuration's
     signing_inputs.py, then sign_executable.py) on a small program of
@@ -285,19 +399,22 @@ class TimeStamp(unittest.TestCase):
     def tearDownClass(cls):
         cls.scratch.__exit__(None, None, None)
 
-    def sign(self, name, servers, tsa_ca=None):
-        """Signs a copy of winprobe.exe in a folder of its own; (the signing step's result, seconds taken, folder)."""
+    def sign(self, name, servers, tsa_ca=None, leftovers=()):
+        """Signs a copy of winprobe.exe in a folder of its own, beside the leftovers (files of 12,288 bytes, as a
+        killed osslsigncode leaves); (the signing step's result, seconds taken, folder)."""
         folder = self.tree / name.replace(" ", "-")
         folder.mkdir()
         exe = folder / "program.exe"
         shutil.copy(WINPROBE, exe)
+        for leftover in leftovers:
+            (folder / leftover).write_bytes(WINPROBE.read_bytes()[:12288])
         config = folder / "signing.json"
         done = subprocess.run(
             [sys.executable, SOURCE / "cmake" / "signing_inputs.py", config, f"--certificate={self.given['p12']}",
              f"--password-file={self.given['password']}", f"--ca={self.given['ca'].certificate}",
              f"--tsa-ca={self.authority.ca.certificate if tsa_ca is None else tsa_ca}",
              f"--servers={';'.join(servers)}", f"--timeout={self.BOUND}", "--osslsigncode=osslsigncode",
-             "--description=Brellix Quenfold Setup"], capture_output=True, text=True)
+             "--openssl=openssl", "--description=Brellix Quenfold Setup"], capture_output=True, text=True)
         self.assertEqual(0, done.returncode, done.stderr)
         started = time.monotonic()
         done = subprocess.run([sys.executable, SOURCE / "cmake" / "sign_executable.py", config, exe],
@@ -309,13 +426,21 @@ class TimeStamp(unittest.TestCase):
             done, seconds, folder = self.sign("silent then good", [silent.url, good.url])
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertLess(seconds, self.BOUND + 20)
-        self.assertEqual(1, good.requests)
+        self.assertEqual((1, 1), (len(silent.connections), good.requests))
         verified = subprocess.run(["osslsigncode", "verify", "-CAfile", str(self.given["ca"].certificate),
                                    "-TSA-CAfile", str(self.authority.ca.certificate), "-in",
                                    str(folder / "program.exe")], capture_output=True, text=True)
         self.assertEqual(0, verified.returncode, verified.stdout + verified.stderr)
         self.assertIn("Timestamp Server Signature verification: ok", verified.stdout)
         self.assertEqual(["program.exe", "signing.json"], sorted(path.name for path in folder.iterdir()))
+
+    def test_what_a_killed_build_left_is_replaced(self):
+        done, _, folder = self.sign("after a killed build", [],
+                                    leftovers=("program.exe.signing", "program.exe.stamping"))
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertEqual(["program.exe", "signing.json"], sorted(path.name for path in folder.iterdir()))
+        verified = verification(folder / "program.exe", self.given["ca"].certificate)
+        self.assertEqual(0, verified.returncode, verified.stdout + verified.stderr)
 
     def test_no_server_stamps_and_nothing_is_left(self):
         refused = timestamp_server.unused_url()

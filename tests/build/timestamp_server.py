@@ -2,7 +2,8 @@
 stopped by its test (a context manager): an RFC 3161 server that answers
 every request with `openssl ts -reply`, signed by a test time-stamp
 authority; one that fails every request (HTTP 500); one that accepts the
-connection and never answers; and an address where nothing listens."""
+connection and never answers, counting the connections; and an address
+where nothing listens."""
 import http.server
 import pathlib
 import socket
@@ -98,16 +99,33 @@ class TimeStampServer:
 
 
 class SilentServer:
-    """Accepts connections (the kernel completes them) and never answers."""
+    """Accepts connections and never answers; connections holds them, open,
+    until the server stops."""
 
     def __enter__(self):
         self.socket = socket.socket()
         self.socket.bind(("127.0.0.1", 0))
         self.socket.listen(16)
+        self.socket.settimeout(0.1)  # so that the accepting thread sees the stop
         self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}/"
+        self.connections = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
         return self
 
+    def _accept(self):
+        while not self.stopping.is_set():
+            try:
+                self.connections.append(self.socket.accept()[0])
+            except TimeoutError:
+                continue
+
     def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+        for connection in self.connections:
+            connection.close()
         self.socket.close()
 
 
