@@ -7,22 +7,19 @@ record_tested.py REPORT_INPUTS RECORD CTEST BUILD_DIR
 
 REPORT_INPUTS is the build's release-report-inputs.json, which names the
 executable and the packages; RECORD is the JSON file written."""
-import hashlib
 import json
 import os
 import pathlib
 import subprocess
 import sys
 
-
-def sha256(path):
-    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+from release_report import sha256
 
 
 def tested_files(inputs):
     """{path: SHA-256} of the executable and the packages."""
     paths = [inputs["executable"]] + [inputs["packages"][slot] for slot in ("x64", "x86")]
-    return {path: sha256(path) for path in paths}
+    return {path: sha256(pathlib.Path(path)) for path in paths}
 
 
 def main(report_inputs, record, ctest, build_dir):

@@ -78,12 +78,14 @@ def sign(config, exe, signed, stamped):
         raise Failure(f"osslsigncode sign did not finish within {signing_token.TOKEN_SECONDS} s: {waited}") from None
     if status != 0 or not signed.exists():
         raise Failure(f"Signing failed. osslsigncode said:\n{output}")
-    result = stamp(config, signed, stamped) if config["servers"] else signed
-    signature = verify(result, config["osslsigncode"], config["ca"], config["tsa_ca"])
+    if config["servers"]:
+        stamp(config, signed, stamped).replace(exe)  # only a stamp that verifies comes back
+        return
+    signature = verify(signed, config["osslsigncode"], config["ca"], config["tsa_ca"])
     if not signature.verified:
         raise Failure(f"The signature made does not verify: {signature.reason}. Check QUENFOLD_SIGN_CA and "
                       "QUENFOLD_SIGN_TSA_CA")
-    result.replace(exe)
+    signed.replace(exe)
 
 
 def remove(*paths):

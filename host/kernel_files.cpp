@@ -169,9 +169,10 @@ BOOL Remove(const char* call, LPCSTR path, int (*remove)(const char*))
         return TRUE;
     }
     std::string native = NativePath(path);
-    BOOL removed = !HeldWithoutSharingDeletion(native) && remove(native.c_str()) == 0;
+    bool held = HeldWithoutSharingDeletion(native);
+    BOOL removed = !held && remove(native.c_str()) == 0;
     if (!removed)
-        SetLastError(HeldWithoutSharingDeletion(native) ? ERROR_SHARING_VIOLATION : ErrorOf(errno));
+        SetLastError(held ? ERROR_SHARING_VIOLATION : ErrorOf(errno));
     Record(std::string(call) + "(" + Quote(path) + ") -> " + Outcome(removed));
     return removed;
 }
